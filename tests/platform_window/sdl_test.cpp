@@ -1,0 +1,110 @@
+// The SDL back-end on a real X server (run under xvfb-run by CTest, see CMakeLists.txt): the
+// window appears with its title, and input sent with xdotool arrives as window messages.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "window_fixture.h"
+
+namespace {
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+class SdlWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    if (zqIsHeadless()) GTEST_SKIP() << "needs a display (CTest runs it under xvfb-run)";
+    WindowTest::SetUp();
+    zqSetManualClock(FALSE, 0);  // X events take real time
+  }
+  // Pumps the queue (translating keys) until done() holds or ten seconds pass.
+  static bool pumpUntil(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      drain();
+      if (done()) return true;
+      usleep(5000);
+    }
+    return false;
+  }
+};
+
+TEST_F(SdlWindowTest, WindowShowsItsTitleAndXInputArrivesAsMessages) {
+  std::string title = "Zq window " + std::to_string(getpid());
+  HWND w = CreateWindowExA(0, "ZqTest", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30,
+                           728, 567, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(zqGetNativeWindow(w), nullptr);
+
+  std::string id;
+  ASSERT_TRUE(pumpUntil([&] {
+    id = run("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+    return !id.empty();
+  })) << "no visible X window named " << title;
+  EXPECT_EQ(run("xdotool getwindowname " + id), title);
+  EXPECT_EQ(run("xdotool getwindowgeometry " + id + " | grep Geometry"), "  Geometry: 720x540");
+
+  // Keyboard: focus the window, then a plain and a shifted letter and Return.
+  run("xdotool windowfocus --sync " + id);
+  ASSERT_TRUE(pumpUntil([&] { return GetActiveWindow() == w; })) << "focus never arrived";
+  log().clear();
+  run("xdotool key --delay 20 a shift+b Return");
+  auto keyDowns = [&] {
+    std::vector<WPARAM> r;
+    for (auto& m : seen(WM_KEYDOWN)) r.push_back(m.wParam);
+    return r;
+  };
+  ASSERT_TRUE(pumpUntil([&] { return seen(WM_KEYUP).size() >= 4; }));
+  EXPECT_EQ(keyDowns(), (std::vector<WPARAM>{'A', VK_SHIFT, 'B', VK_RETURN}));
+  auto downs = seen(WM_KEYDOWN);
+  EXPECT_EQ(DWORD(downs[0].lParam), 0x001E0001u);  // scan code, repeat 1, first press
+  EXPECT_EQ(downs[0].hwnd, w);
+  std::vector<WPARAM> chars;
+  for (auto& m : seen(WM_CHAR)) chars.push_back(m.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 'B', '\r'}));
+  EXPECT_EQ(DWORD(seen(WM_KEYUP)[0].lParam) & 0xC0000000u, 0xC0000000u);
+
+  // Mouse: a left click at a client point, then a right press with Shift held.
+  log().clear();
+  run("xdotool mousemove --window " + id + " --sync 50 60 click 1");
+  ASSERT_TRUE(pumpUntil([&] { return !seen(WM_LBUTTONUP).empty(); }));
+  auto ld = seen(WM_LBUTTONDOWN);
+  ASSERT_EQ(ld.size(), 1u);
+  EXPECT_EQ(ld[0].hwnd, w);
+  EXPECT_EQ(ld[0].wParam, WPARAM(MK_LBUTTON));
+  EXPECT_EQ(GET_X_LPARAM(ld[0].lParam), 50);
+  EXPECT_EQ(GET_Y_LPARAM(ld[0].lParam), 60);
+  auto lu = seen(WM_LBUTTONUP);
+  EXPECT_EQ(lu[0].wParam, 0u);
+  EXPECT_EQ(GET_X_LPARAM(lu[0].lParam), 50);
+  EXPECT_EQ(GET_Y_LPARAM(lu[0].lParam), 60);
+  ASSERT_FALSE(seen(WM_MOUSEMOVE).empty());
+  EXPECT_EQ(GET_X_LPARAM(seen(WM_MOUSEMOVE).back().lParam), 50);
+
+  log().clear();
+  run("xdotool mousemove --window " + id + " --sync 200 100 keydown shift mousedown 3 mouseup 3 keyup shift");
+  ASSERT_TRUE(pumpUntil([&] { return !seen(WM_RBUTTONUP).empty(); }));
+  auto rd = seen(WM_RBUTTONDOWN);
+  ASSERT_EQ(rd.size(), 1u);
+  EXPECT_EQ(rd[0].wParam, WPARAM(MK_RBUTTON | MK_SHIFT));
+  EXPECT_EQ(GET_X_LPARAM(rd[0].lParam), 200);
+  EXPECT_EQ(GET_Y_LPARAM(rd[0].lParam), 100);
+  EXPECT_EQ(seen(WM_RBUTTONUP)[0].wParam, WPARAM(MK_SHIFT));
+
+  DestroyWindow(w);
+  EXPECT_EQ(zqGetNativeWindow(w), nullptr);
+}
