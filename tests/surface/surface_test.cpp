@@ -1,0 +1,241 @@
+// Surfaces over a running engine: channel tables, blits, one-colour text, picture bodies.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <cstring>
+#include <vector>
+
+#include "ZqLib.h"
+#include "zqplatform/display_hooks.h"
+
+namespace {
+
+class SurfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zqResetWindowSystem();
+    zqDisplaySetDrivers(nullptr, -1);
+    zqSetManualClock(TRUE, 1000);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SurfaceTestWindow";
+    RegisterClassA(&wc);
+    wnd = CreateWindowExA(0, "SurfaceTestWindow", "s", WS_OVERLAPPEDWINDOW, 0, 0, 728, 567, nullptr,
+                          nullptr, nullptr, nullptr);
+    app = new CZqApp();
+    ASSERT_EQ(app->InitApp(wnd), 1);
+    engine = new CZqEngine();
+    ASSERT_EQ(engine->InitEngine(wnd, 800, 600, 0), 0);
+  }
+  void TearDown() override {
+    delete engine;
+    delete app;
+    zqResetWindowSystem();
+    zqSetManualClock(FALSE, 0);
+  }
+  // A system-memory surface whose pixel (x, y) is x + 256 * y.
+  CZqSurface* Pattern(DWORD w, DWORD h) {
+    CZqSurface* s = new CZqSurface(engine);
+    EXPECT_EQ(s->CreateEx(w, h, 0), 0);
+    BYTE* bits;
+    LONG pitch;
+    EXPECT_EQ(s->BeginLock(&bits, &pitch), 0);
+    for (DWORD y = 0; y < h; ++y)
+      for (DWORD x = 0; x < w; ++x) reinterpret_cast<DWORD*>(bits + y * pitch)[x] = x + 256 * y;
+    s->EndLock();
+    return s;
+  }
+  DWORD At(CDxSurface* s, long x, long y) { return s->GetPixelInfo(x, y, nullptr, nullptr, nullptr, nullptr); }
+
+  HWND wnd = nullptr;
+  CZqApp* app = nullptr;
+  CZqEngine* engine = nullptr;
+};
+
+TEST_F(SurfaceTest, ChannelTableOf565) {
+  CZqSurface s(engine);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  d.dwWidth = d.dwHeight = 4;
+  d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
+  d.ddpfPixelFormat.dwFlags = DDPF_RGB;
+  d.ddpfPixelFormat.dwRGBBitCount = 16;
+  d.ddpfPixelFormat.dwRBitMask = 0xF800;
+  d.ddpfPixelFormat.dwGBitMask = 0x07E0;
+  d.ddpfPixelFormat.dwBBitMask = 0x001F;
+  ASSERT_EQ(s.Create(&d), 0);
+  const int loss[4] = {3, 2, 3, 8}, shift[4] = {11, 5, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(int32_t{s.GetChannel(i).loss}, loss[i]);
+    EXPECT_EQ(int32_t{s.GetChannel(i).shift}, shift[i]);
+  }
+  EXPECT_EQ(s.ConvertColor(0xFFFFFFFF), 0xFFFFu);
+  EXPECT_EQ(s.GetSurfaceFormat(), D3DX_SF_R5G6B5);
+  ASSERT_EQ(s.Clear(s.ConvertColor(0xFF10FF80)), 0);
+  BYTE a, r, g, b;
+  s.GetPixelInfo(1, 1, &a, &r, &g, &b);
+  EXPECT_EQ(int{r}, 0x10);
+  EXPECT_EQ(int{a}, 0);
+  EXPECT_EQ(int{g}, 0xFC);
+  EXPECT_EQ(int{b}, 0x80);
+  EXPECT_EQ(s.GetPixelInfo(4, 0, &a, &r, &g, &b), 0u);
+}
+
+TEST_F(SurfaceTest, PlacedBltClipsAtEveryEdge) {
+  CZqSurface* src = Pattern(100, 20);
+  CZqSurface dst(engine);
+  ASSERT_EQ(dst.CreateEx(120, 20, 0), 0);
+  SScreenRect r(0, 0, 100, 20);
+  ASSERT_EQ(dst.Blt(-10, 0, src, &r, 0), 0);
+  EXPECT_EQ(r, SScreenRect(10, 0, 100, 20));  // the caller's rectangle is adjusted
+  EXPECT_EQ(At(&dst, 0, 0), 10u);
+  EXPECT_EQ(At(&dst, 89, 5), 99u + 256 * 5);
+  EXPECT_EQ(At(&dst, 90, 5), 0u);
+  // Past the right edge the source is cut.
+  dst.Clear(0);
+  SScreenRect all(0, 0, 100, 20);
+  ASSERT_EQ(dst.Blt(50, 0, src, &all, 0), 0);
+  EXPECT_EQ(all, SScreenRect(0, 0, 70, 20));
+  EXPECT_EQ(At(&dst, 119, 0), 69u);
+  EXPECT_EQ(dst.Blt(121, 0, src, nullptr, 0), 0);  // wholly outside: nothing
+  EXPECT_EQ(dst.Blt(0, 0, nullptr, nullptr, 0), E_INVALIDARG);
+  // Same-format copies go straight through memory with the same clipping.
+  dst.Clear(0);
+  ASSERT_EQ(dst.CopySurface(-10, -5, src, nullptr), 0);
+  EXPECT_EQ(At(&dst, 0, 0), 10u + 256 * 5);
+  EXPECT_EQ(At(&dst, 0, 15), 0u);
+  delete src;
+}
+
+TEST_F(SurfaceTest, StretchBltKeepsContentWhenClipped) {
+  CZqSurface* src = Pattern(10, 10);
+  CZqSurface dst(engine);
+  ASSERT_EQ(dst.CreateEx(20, 20, 0), 0);
+  // 10x10 doubled to 20x20 starting 4 pixels left of the surface: source moves by 2.
+  SScreenRect d(-4, 0, 16, 20);
+  ASSERT_EQ(dst.Blt(&d, src, nullptr, 0), 0);
+  EXPECT_EQ(At(&dst, 0, 0), 2u);
+  EXPECT_EQ(At(&dst, 1, 0), 2u);
+  EXPECT_EQ(At(&dst, 15, 19), 9u + 256 * 9);
+  EXPECT_EQ(At(&dst, 16, 0), 0u);
+  delete src;
+}
+
+TEST_F(SurfaceTest, ColourKeySkipsKeyedPixels) {
+  CZqSurface src(engine);
+  ASSERT_EQ(src.CreateEx(4, 1, 0), 0);
+  src.RGBClear(RGB(255, 0, 255));
+  SScreenRect right(2, 0, 4, 1);
+  src.RGBClear(RGB(0, 200, 0), &right);
+  ASSERT_EQ(src.SetColorKey(RGB(255, 0, 255)), 0);
+  CZqSurface dst(engine);
+  ASSERT_EQ(dst.CreateEx(4, 1, 0), 0);
+  dst.RGBClear(RGB(1, 2, 3));
+  ASSERT_EQ(dst.Blt(0, 0, &src, nullptr, 1), 0);
+  EXPECT_EQ(At(&dst, 0, 0) & 0xFFFFFF, 0x010203u);
+  EXPECT_EQ(At(&dst, 3, 0) & 0xFFFFFF, 0x00C800u);
+}
+
+TEST_F(SurfaceTest, GbkCaptionIsExactlyTheTextColourOrUntouched) {
+  CZqSurface s(engine);
+  ASSERT_EQ(s.CreateEx(200, 40, 0), 0);
+  const DWORD paper = 0x00123456;
+  s.Clear(paper);
+  HFONT font = CreateFontA(-20, 0, 0, 0, 400, 0, 0, 0, 134, 0, 0, 0, 0, "");
+  SScreenRect r(0, 0, 200, 40);
+  const char caption[] = "\xC4\xE3\xBA\xC3 123";  // "你好 123"
+  ASSERT_EQ(s.DrawTextA(font, caption, &r, 200, 40, DT_LEFT | DT_SINGLELINE, 0xFFFFCC00, 0), 0);
+  const DWORD ink = s.ConvertColor(0xFFFFCC00);
+  int inked = 0;
+  for (long y = 0; y < 40; ++y)
+    for (long x = 0; x < 200; ++x) {
+      DWORD v = At(&s, x, y);
+      ASSERT_TRUE(v == ink || v == paper) << x << "," << y << " " << std::hex << v;
+      inked += v == ink;
+    }
+  EXPECT_GT(inked, 50);
+  DeleteObject(font);
+}
+
+TEST_F(SurfaceTest, WrappedTextEndingInALeadByteStaysInside) {
+  CZqSurface s(engine);
+  ASSERT_EQ(s.CreateEx(60, 60, 0), 0);
+  const char text[] = "ab\xC4\xE3\xBA\xC3\xC4";  // ends in a lone lead byte
+  EXPECT_EQ(s.DrawTextInRect(nullptr, text, 0, 0, 30, 60, RGB(255, 255, 255), 0), 0);
+  EXPECT_EQ(s.DrawTextCenter(nullptr, "a much wider text than its field", 0, 0, 10, RGB(255, 255, 255), 0), 0);
+}
+
+// A picture body: 36-byte header, spans at 50, pixels after.
+std::vector<BYTE> Body(int32_t spanCount, int32_t pixelCount, const std::vector<int16_t>& spans, int pixels) {
+  std::vector<BYTE> b(size_t(70 + 6 * spans.size() / 3 + 4 * pixels), 0);
+  const int32_t pixelOffset = int32_t(50 + 2 * spans.size() + 20);
+  const int32_t head[9] = {50, spanCount, pixelOffset, pixelCount, 1, 2, 4, 2, 1};
+  std::memcpy(b.data(), head, sizeof head);
+  std::memcpy(b.data() + 50, spans.data(), 2 * spans.size());
+  for (int i = 0; i < pixels; ++i) {
+    BYTE* p = b.data() + pixelOffset + 4 * i;
+    p[0] = BYTE(i + 1);  // blue
+    p[3] = 255;
+  }
+  return b;
+}
+
+long LoadBody(CDxSurface& s, const std::vector<BYTE>& bytes) {
+  FILE* f = tmpfile();
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  SStreamBuf sb{f, int32_t(bytes.size()), 0};
+  long hr = s.LoadFromPGMFile(&sb);
+  fclose(f);
+  return hr;
+}
+
+TEST_F(SurfaceTest, PictureBodyIsBoundedByTheStreamAndTheSurface) {
+  CZqSurface s(engine);
+  ASSERT_EQ(s.CreateEx(4, 2, 0), 0);
+  // Row 0 columns 1..3, then a span that leaves the surface (clipped, pixels still consumed),
+  // then a span for which no pixels remain.
+  ASSERT_EQ(LoadBody(s, Body(3, 5, {0, 1, 3, 1, 2, 6, 1, 0, 4}, 5)), 0);
+  EXPECT_EQ(At(&s, 1, 0) & 0xFF, 1u);
+  EXPECT_EQ(At(&s, 2, 0) & 0xFF, 2u);
+  EXPECT_EQ(At(&s, 2, 1) & 0xFF, 3u);
+  EXPECT_EQ(At(&s, 3, 1) & 0xFF, 4u);
+  EXPECT_EQ(At(&s, 0, 1), 0u);
+  EXPECT_EQ(s.GetBasePoint(), SScreenPoint(1, 2));
+  EXPECT_EQ(s.GetSpanCount(), 3);
+  // Counts beyond what the stream holds are refused.
+  EXPECT_EQ(LoadBody(s, Body(1000, 5, {0, 0, 4}, 5)), E_FAIL);
+  EXPECT_EQ(LoadBody(s, Body(1, 100000, {0, 0, 4}, 5)), E_FAIL);
+  EXPECT_EQ(LoadBody(s, Body(-1, 5, {0, 0, 4}, 5)), E_FAIL);
+}
+
+TEST_F(SurfaceTest, JpegKeyColourWithinOneIsTransparent) {
+  // A 16x8 picture made at test time (ImageMagick convert, quality 100, no chroma subsampling).
+  const char* ppm = "surface_key.ppm";
+  const char* jpg = "surface_key.jpg";
+  FILE* f = fopen(ppm, "wb");
+  ASSERT_TRUE(f);
+  fprintf(f, "P6\n16 8\n255\n");
+  for (int i = 0; i < 128; ++i) fputc(i < 64 ? 11 : 12, f), fputc(20, f), fputc(30, f);
+  fclose(f);
+  std::string cmd = std::string("convert ") + ppm + " -quality 100 -sampling-factor 1x1 " + jpg + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ImageMagick missing";
+  CZqSurface s(engine);
+  ASSERT_EQ(s.CreateEx(16, 8, 0), 0);
+  // A8R8G8B8 keeps the alpha the loader writes.
+  ASSERT_EQ(s.ChangeFormat(D3DX_SF_A8R8G8B8), 0);
+  SPixel24 key(10, 21, 30);
+  ASSERT_EQ(s.LoadFromJpegFile(jpg, &key, 0, 0), 0);
+  BYTE a, r, g, b;
+  s.GetPixelInfo(0, 0, &a, &r, &g, &b);
+  if (r == 11 && g == 20 && b == 30) EXPECT_EQ(int{a}, 0);
+  s.GetPixelInfo(15, 0, &a, &r, &g, &b);
+  if (r == 12 && g == 20 && b == 30) EXPECT_EQ(int{a}, 255);
+  std::remove(ppm);
+  std::remove(jpg);
+}
+
+}  // namespace
