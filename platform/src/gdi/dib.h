@@ -13,11 +13,11 @@ struct DibView {
   int height = 0;  // rows, positive
   bool bottomUp = true;
   int bitsPerPixel = 0;
-  size_t stride = 0;  // bytes a stored row, 4-byte aligned
-  uint32_t masks[3] = {0, 0, 0};  // 16/32 bits: red, green, blue
+  size_t stride = 0;                // bytes a stored row, 4-byte aligned
+  uint32_t masks[3] = {0, 0, 0};    // 16/32 bits: red, green, blue
   const uint8_t* colors = nullptr;  // colour table
   int colorCount = 0;
-  bool coreColors = false;  // RGBTRIPLE entries (core header)
+  bool coreColors = false;     // RGBTRIPLE entries (core header)
   size_t headerAndColors = 0;  // bytes from the header's start to the end of its colour table
   DWORD compression = BI_RGB;  // BI_RLE8 / BI_RLE4: bits are run-length coded, bottom-up
   size_t imageSize = 0;        // coded size of run-length bits (biSizeImage)
@@ -40,12 +40,12 @@ const uint8_t* expandRle(const DibView& dib, const uint8_t* bits, size_t size, D
 // by nearest sample; negative sizes mirror. Only stored rows in [firstRow, firstRow + rowCount)
 // exist in bits. colorTable: pixel values of the colour table in the surface's format.
 void blitDib(const Surface& dst, const DibView& dib, const uint8_t* bits, const uint32_t* colorTable,
-             int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc,
-             int firstRow, int rowCount);
+             int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc, int firstRow,
+             int rowCount);
 
 // Colour table of the DIB as pixel values of fmt (up to 256 entries; DIB_PAL_COLORS reads indices
 // into the DC's palette).
-void dibColorTable(const DibView& dib, UINT colorUse, const PaletteObject* palette,
-                   const PixelFormat& fmt, uint32_t out[256]);
+void dibColorTable(const DibView& dib, UINT colorUse, const PaletteObject* palette, const PixelFormat& fmt,
+                   uint32_t out[256]);
 
 }  // namespace zqgdi
