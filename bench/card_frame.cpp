@@ -4,65 +4,17 @@
 // digits and the lit pay table at once.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "ScriptMode.h"
-#include "SlotServer.h"
-#include "ZqLib.h"
-#include "engine_window.h"
-#include "games/core/SlotGame.h"
-#include "net/ClientGlobals.h"
-#include "net/NetTask.h"
+#include "slot_stage.h"
 
 namespace {
 
 struct CardScene {
-  HWND wnd = nullptr;
-  CZqApp* app = nullptr;
-  CZqEngine* engine = nullptr;
-  CZqSource pack;
-  std::unique_ptr<CSlotGame> game;
-  std::unique_ptr<CScriptMode> mode;
-  std::unique_ptr<CSlotServer> server;
+  SlotBenchStage stage{"bench-cards", ZQ_DEMO_PACK};
+  CSlotGame* game = stage.game.get();
   bool ready = false;
 
   explicit CardScene(bool effects) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("ZQ_HEADLESS", "1", 0);
-    zqSetManualClock(1, 1000);
-    wnd = OpenEngineWindow("bench-cards", 816, 653);
-    app = new CZqApp;
-    app->InitApp(wnd);
-    engine = new CZqEngine;
-    engine->InitEngine(wnd, 800, 600, 0);
-    app->SetActive(1);
-    app->SetNoSleep(1);
-    if (pack.Load(ZQ_DEMO_PACK) != 1) return;
-    engine->SetSource(&pack);
-    g_hMainWnd = wnd;
-    game = std::make_unique<CSlotGame>(engine);
-    g_pSlotGame = game.get();
-    engine->SetGame(game.get());
-    g_NetTask.SetGame(game.get());
-    // Connected to a server that lets the game in and then stays silent.
-    std::vector<SScriptStep> steps;
-    std::string error;
-    CServerScript::Parse("expect 1500*\nreply 1501 1\nexpect 1510 3\nreply 1511 1 x 3 y 10 z 5 w 6\nsilent\n",
-                         &steps, &error);
-    mode = std::make_unique<CScriptMode>(std::move(steps));
-    server = std::make_unique<CSlotServer>(*mode);
-    if (!server->Listen(0, &error) || g_NetTask.InitTask() != 1) return;
-    g_NetTask.ParseConnectString(("127.0.0.1 " + std::to_string(server->Port()) + " 1 3 183").c_str());
-    if (g_NetTask.ConnectAndLogin() != 1) return;
-    for (int i = 0; i < 40 && !g_NetTask.IsJoined(); ++i) {
-      server->Step(50);
-      g_NetTask.OnLoop(0);
-    }
-    if (!g_NetTask.IsJoined() || game->LoadGame(ZQ_GBK("Banvik\\配置\\游戏")) != 1) return;
+    if (!stage.Join(3) || game->LoadGame(ZQ_GBK("Banvik\\配置\\游戏")) != 1) return;
     game->m_nCredits = 10000;
     ready = game->m_CardReels.size() == 5;
     if (!effects) return;
@@ -74,19 +26,6 @@ struct CardScene {
     if (game->m_WinBlink) game->m_WinBlink->Show(1);
     game->m_nRoundWin = 1250;
     game->ShowWinDigits(1);
-  }
-  ~CardScene() {
-    g_NetTask.SetGame(nullptr);
-    g_NetTask.Cleanup();
-    server.reset();
-    mode.reset();
-    engine->SetGame(nullptr);
-    game.reset();
-    g_pSlotGame = nullptr;
-    g_hMainWnd = nullptr;
-    delete engine;
-    delete app;
-    CloseEngineWindow();
   }
 
   // A deal: every reel lands a new card; the game waits for them as after a 1543.
@@ -109,8 +48,7 @@ void RunDealFrames(benchmark::State& state, bool effects) {
   int round = 0;
   scene.deal(round);
   for (auto _ : state) {
-    zqAdvanceClock(16);
-    scene.app->DoIdle();
+    scene.stage.Frame();
     // Dealt again before the cards land, so every frame has five reels turning.
     if (scene.game->CardReel(1)->GetState() != CCardReel::kCardSpin) scene.deal(++round);
   }

@@ -4,21 +4,13 @@
 // the jackpot, every box and the extra effects playing at once.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "ScriptMode.h"
-#include "SlotServer.h"
-#include "ZqLib.h"
 #include "config_files.h"
-#include "engine_window.h"
-#include "games/core/SlotGame.h"
 #include "games/pieces/Turntable.h"
-#include "net/ClientGlobals.h"
-#include "net/NetTask.h"
+#include "slot_stage.h"
 #include "tga_files.h"
 
 namespace {
@@ -43,14 +35,9 @@ void WriteStrip(const std::string& path) {
 }
 
 struct TurntableScene {
-  HWND wnd = nullptr;
-  CZqApp* app = nullptr;
-  CZqEngine* engine = nullptr;
-  CZqSource pack;
+  SlotBenchStage stage{"bench-turntables", ZQ_DEMO_PACK};
+  CSlotGame* game = stage.game.get();
   zqtest::ScratchDir dir;
-  std::unique_ptr<CSlotGame> game;
-  std::unique_ptr<CScriptMode> mode;
-  std::unique_ptr<CSlotServer> server;
   bool ready = false;
 
   // The sample game's screen, panels and pictures with wheels of the bench's own.
@@ -85,54 +72,10 @@ struct TurntableScene {
   }
 
   explicit TurntableScene(bool effects) : effects_(effects) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("ZQ_HEADLESS", "1", 0);
-    zqSetManualClock(1, 1000);
-    wnd = OpenEngineWindow("bench-turntables", 816, 653);
-    app = new CZqApp;
-    app->InitApp(wnd);
-    engine = new CZqEngine;
-    engine->InitEngine(wnd, 800, 600, 0);
-    app->SetActive(1);
-    app->SetNoSleep(1);
-    if (pack.Load(ZQ_DEMO_PACK) != 1) return;
-    engine->SetSource(&pack);
-    g_hMainWnd = wnd;
-    game = std::make_unique<CSlotGame>(engine);
-    g_pSlotGame = game.get();
-    engine->SetGame(game.get());
-    g_NetTask.SetGame(game.get());
-    // Connected to a server that lets the game in and then stays silent.
-    std::vector<SScriptStep> steps;
-    std::string error;
-    CServerScript::Parse("expect 1500*\nreply 1501 1\nexpect 1510 3\nreply 1511 1 x 1 y 10 z 5 w 6\nsilent\n",
-                         &steps, &error);
-    mode = std::make_unique<CScriptMode>(std::move(steps));
-    server = std::make_unique<CSlotServer>(*mode);
-    if (!server->Listen(0, &error) || g_NetTask.InitTask() != 1) return;
-    g_NetTask.ParseConnectString(("127.0.0.1 " + std::to_string(server->Port()) + " 1 3 183").c_str());
-    if (g_NetTask.ConnectAndLogin() != 1) return;
-    for (int i = 0; i < 40 && !g_NetTask.IsJoined(); ++i) {
-      server->Step(50);
-      g_NetTask.OnLoop(0);
-    }
+    if (!stage.Join(1)) return;
     game->m_nCredits = 10000;
-    if (!g_NetTask.IsJoined() || game->LoadGame(WriteFolder().c_str()) != 1) return;
+    if (game->LoadGame(WriteFolder().c_str()) != 1) return;
     ready = game->m_Turntables.size() == 3 && game->m_pBonusTurntable;
-  }
-  ~TurntableScene() {
-    g_NetTask.SetGame(nullptr);
-    g_NetTask.Cleanup();
-    server.reset();
-    mode.reset();
-    engine->SetGame(nullptr);
-    game.reset();
-    g_pSlotGame = nullptr;
-    g_hMainWnd = nullptr;
-    delete engine;
-    delete app;
-    CloseEngineWindow();
   }
 
   // A spin: every wheel (and in the busiest case the bonus wheel) turns towards new cards, as
@@ -171,8 +114,7 @@ void RunSpinFrames(benchmark::State& state, bool effects) {
   scene.spin(round);
   for (auto _ : state) {
     scene.replay();
-    zqAdvanceClock(16);
-    scene.app->DoIdle();
+    scene.stage.Frame();
     // Started again before the wheels stand, so every frame has them turning.
     if (!scene.turning() || scene.game->m_nTurntableState != 1) scene.spin(++round);
   }

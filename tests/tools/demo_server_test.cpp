@@ -11,16 +11,13 @@
 #include "DemoMode.h"
 #include "SlotServer.h"
 #include "config_files.h"
-#include "net/NetPacket.h"
-#include "../net/net_test_util.h"
+#include "demo_server_peer.h"
 
 namespace toolstest {
 namespace {
 
-using nettest::RawSocket;
-
 // A server in this process over a book file, with a raw client that speaks in texts.
-class DemoSession {
+class DemoSession : public DemoServerPeer {
  public:
   DemoSession(const std::string& db, const std::string& logPath, int64_t startCredits = 10000) {
     std::string error;
@@ -31,42 +28,17 @@ class DemoSession {
     mode = std::make_unique<CDemoMode>(book, options, log);
     server = std::make_unique<CSlotServer>(*mode);
     EXPECT_TRUE(server->Listen(0, &error)) << error;
-    EXPECT_TRUE(peer.Connect(server->Port()));
-    server->Step(2000);  // accept
+    Connect(*server);
   }
   ~DemoSession() {
     server.reset();
     std::fclose(log);
   }
-  void Send(const std::string& text) {
-    CNetPacket p(text.c_str(), int(text.size()) + 1);
-    p.Scramble();
-    peer.Send(std::vector<uint8_t>(p.GetFrame(), p.GetFrame() + p.GetFrameLength()));
-    for (size_t n = server->Requests().size(); server->Requests().size() == n && server->Step(2000);) {
-    }
-  }
-  // The next n replies (frames unscrambled as the client does).
-  std::vector<std::string> Replies(size_t n) {
-    std::vector<std::string> out;
-    while (out.size() < n) {
-      std::vector<uint8_t> head = peer.Read(5, 500);
-      if (head.size() < 5) break;
-      const int32_t len = int32_t(head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24);
-      std::vector<uint8_t> body = peer.Read(size_t(len), 500);
-      head.insert(head.end(), body.begin(), body.end());
-      CNetPacket p(head.data(), int(head.size()));
-      if (p.GetPayloadLength() <= 0) break;
-      out.emplace_back(reinterpret_cast<const char*>(p.GetFrame() + 5));
-    }
-    return out;
-  }
-  bool NoMoreReplies() { return peer.Read(1, 100).empty(); }
 
   CBalances book;
   std::FILE* log = nullptr;
   std::unique_ptr<CDemoMode> mode;
   std::unique_ptr<CSlotServer> server;
-  RawSocket peer;
 };
 
 TEST(DemoServer, ASessionLogsInEntersIsRefusedItsBetKeepsAliveAndQuits) {

@@ -19,13 +19,10 @@
 #include "PokerHand.h"
 #include "SlotServer.h"
 #include "config_files.h"
-#include "net/NetPacket.h"
-#include "../net/net_test_util.h"
+#include "demo_server_peer.h"
 
 namespace toolstest {
 namespace {
-
-using nettest::RawSocket;
 
 CMahjongPayTable ShippedPays() {
   CMahjongPayTable pays;
@@ -264,7 +261,7 @@ TEST(MahjongReturn, TheMeasuredReturnLiesWithinNinetyAndNinetyEightPercentAtEver
 }
 
 // A demo server in this process with both pay tables, a raw client speaking texts, and the log.
-class MahjongSession {
+class MahjongSession : public DemoServerPeer {
  public:
   MahjongSession(const std::string& db, const std::string& log, uint32_t seed, int64_t startCredits = 10000)
       : mahjong(ShippedPays()), logPath(log) {
@@ -280,37 +277,13 @@ class MahjongSession {
     mode = std::make_unique<CDemoMode>(book, options, logFile);
     server = std::make_unique<CSlotServer>(*mode);
     EXPECT_TRUE(server->Listen(0, &error)) << error;
-    EXPECT_TRUE(peer.Connect(server->Port()));
-    server->Step(2000);
+    Connect(*server);
   }
   ~MahjongSession() {
     server.reset();
     mode.reset();
     if (logFile) std::fclose(logFile);
   }
-  void Send(const std::string& text) {
-    CNetPacket p(text.c_str(), int(text.size()) + 1);
-    p.Scramble();
-    peer.Send(std::vector<uint8_t>(p.GetFrame(), p.GetFrame() + p.GetFrameLength()));
-    for (size_t n = server->Requests().size(); server->Requests().size() == n && server->Step(2000);) {
-    }
-  }
-  std::vector<std::string> Replies(size_t n) {
-    std::vector<std::string> out;
-    while (out.size() < n) {
-      std::vector<uint8_t> head = peer.Read(5, 500);
-      if (head.size() < 5) break;
-      const int32_t len = int32_t(head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24);
-      std::vector<uint8_t> body = peer.Read(size_t(len), 500);
-      head.insert(head.end(), body.begin(), body.end());
-      wire.insert(wire.end(), head.begin(), head.end());
-      CNetPacket p(head.data(), int(head.size()));
-      if (p.GetPayloadLength() <= 0) break;
-      out.emplace_back(reinterpret_cast<const char*>(p.GetFrame() + 5));
-    }
-    return out;
-  }
-  bool NoMoreReplies() { return peer.Read(1, 100).empty(); }
   std::vector<std::string> Enter(const char* user = "183") {
     Send(std::string("1500 cs 0086 4 7 ") + user);
     Send("1510 7");
@@ -331,18 +304,7 @@ class MahjongSession {
   std::FILE* logFile = nullptr;
   std::unique_ptr<CDemoMode> mode;
   std::unique_ptr<CSlotServer> server;
-  RawSocket peer;
-  std::vector<uint8_t> wire;
 };
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-int64_t CreditsOf(const std::string& reply1521) { return std::atoll(Words(reply1521).at(3).c_str()); }
 
 // One round as the client plays it: 1530, then 1540 luck; the 1543 fields (f[0] the code) and
 // the 1521 total.

@@ -14,13 +14,10 @@
 #include "PokerHand.h"
 #include "SlotServer.h"
 #include "config_files.h"
-#include "net/NetPacket.h"
-#include "../net/net_test_util.h"
+#include "demo_server_peer.h"
 
 namespace toolstest {
 namespace {
-
-using nettest::RawSocket;
 
 // "a0 b1 ..." as five cards.
 void Cards(const char* text, SPokerCard (&cards)[kPokerHandSize]) {
@@ -138,7 +135,7 @@ TEST(PokerPayTable, TheShippedFileLoadsAndBrokenTablesAreRefusedWithTheirLine) {
 }
 
 // A demo server in this process with the poker pays, and a raw client speaking texts.
-class PokerSession {
+class PokerSession : public DemoServerPeer {
  public:
   PokerSession(const std::string& db, uint32_t seed, int64_t startCredits = 10000) {
     std::string error;
@@ -151,33 +148,8 @@ class PokerSession {
     mode = std::make_unique<CDemoMode>(book, options, nullptr);
     server = std::make_unique<CSlotServer>(*mode);
     EXPECT_TRUE(server->Listen(0, &error)) << error;
-    EXPECT_TRUE(peer.Connect(server->Port()));
-    server->Step(2000);
+    Connect(*server);
   }
-  void Send(const std::string& text) {
-    CNetPacket p(text.c_str(), int(text.size()) + 1);
-    p.Scramble();
-    peer.Send(std::vector<uint8_t>(p.GetFrame(), p.GetFrame() + p.GetFrameLength()));
-    for (size_t n = server->Requests().size(); server->Requests().size() == n && server->Step(2000);) {
-    }
-  }
-  // The next n replies; their frames' bytes as sent are added to wire.
-  std::vector<std::string> Replies(size_t n) {
-    std::vector<std::string> out;
-    while (out.size() < n) {
-      std::vector<uint8_t> head = peer.Read(5, 500);
-      if (head.size() < 5) break;
-      const int32_t len = int32_t(head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24);
-      std::vector<uint8_t> body = peer.Read(size_t(len), 500);
-      head.insert(head.end(), body.begin(), body.end());
-      wire.insert(wire.end(), head.begin(), head.end());
-      CNetPacket p(head.data(), int(head.size()));
-      if (p.GetPayloadLength() <= 0) break;
-      out.emplace_back(reinterpret_cast<const char*>(p.GetFrame() + 5));
-    }
-    return out;
-  }
-  bool NoMoreReplies() { return peer.Read(1, 100).empty(); }
   void Enter(const char* user = "183") {
     Send(std::string("1500 cs 0086 3 5 ") + user);
     Send("1510 5");
@@ -188,16 +160,7 @@ class PokerSession {
   CBalances book;
   std::unique_ptr<CDemoMode> mode;
   std::unique_ptr<CSlotServer> server;
-  RawSocket peer;
-  std::vector<uint8_t> wire;
 };
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
 
 // A 1543 reply read back: fields after the code, as the client numbers them from 1.
 struct SReply {
@@ -208,8 +171,6 @@ struct SReply {
   }
   std::string Holds() const { return f.at(9) + f.at(10) + f.at(11) + f.at(12) + f.at(13); }
 };
-
-int64_t CreditsOf(const std::string& reply1521) { return std::atoll(Words(reply1521).at(3).c_str()); }
 
 TEST(PokerServer, ARoundDealsDrawsFromTheSameDeckPaysTheHandAndConfirmsTheCredits) {
   zqtest::ScratchDir dir;

@@ -15,25 +15,13 @@
 #include "SlotServer.h"
 #include "TurntableTable.h"
 #include "config_files.h"
-#include "net/NetPacket.h"
-#include "../net/net_test_util.h"
+#include "demo_server_peer.h"
 
 namespace toolstest {
 namespace {
 
-using nettest::RawSocket;
-
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-int64_t CreditsOf(const std::string& reply1521) { return std::atoll(Words(reply1521).at(3).c_str()); }
-
 // A demo server in this process with a turntable pay table, and a raw client speaking texts.
-class TurntableSession {
+class TurntableSession : public DemoServerPeer {
  public:
   TurntableSession(const std::string& db, uint32_t seed, const std::string& table = std::string(),
                    int64_t startCredits = 10000) {
@@ -50,32 +38,8 @@ class TurntableSession {
     mode = std::make_unique<CDemoMode>(book, options, nullptr);
     server = std::make_unique<CSlotServer>(*mode);
     EXPECT_TRUE(server->Listen(0, &error)) << error;
-    EXPECT_TRUE(peer.Connect(server->Port()));
-    server->Step(2000);
+    Connect(*server);
   }
-  void Send(const std::string& text) {
-    CNetPacket p(text.c_str(), int(text.size()) + 1);
-    p.Scramble();
-    peer.Send(std::vector<uint8_t>(p.GetFrame(), p.GetFrame() + p.GetFrameLength()));
-    for (size_t n = server->Requests().size(); server->Requests().size() == n && server->Step(2000);) {
-    }
-  }
-  std::vector<std::string> Replies(size_t n) {
-    std::vector<std::string> out;
-    while (out.size() < n) {
-      std::vector<uint8_t> head = peer.Read(5, 500);
-      if (head.size() < 5) break;
-      const int32_t len = int32_t(head[1] | head[2] << 8 | head[3] << 16 | uint32_t(head[4]) << 24);
-      std::vector<uint8_t> body = peer.Read(size_t(len), 500);
-      head.insert(head.end(), body.begin(), body.end());
-      wire.insert(wire.end(), head.begin(), head.end());
-      CNetPacket p(head.data(), int(head.size()));
-      if (p.GetPayloadLength() <= 0) break;
-      out.emplace_back(reinterpret_cast<const char*>(p.GetFrame() + 5));
-    }
-    return out;
-  }
-  bool NoMoreReplies() { return peer.Read(1, 100).empty(); }
   // Slot type 1 is the box game (unit 10), 2 the wheel game (unit 10).
   void Enter(const char* slotType = "1", const char* user = "183") {
     Send(std::string("1500 cs 0086 ") + slotType + " 5 " + user);
@@ -95,8 +59,6 @@ class TurntableSession {
   CBalances book;
   std::unique_ptr<CDemoMode> mode;
   std::unique_ptr<CSlotServer> server;
-  RawSocket peer;
-  std::vector<uint8_t> wire;
 };
 
 // Machine 1 whose three reels show nothing but the given symbols, with a plain pay table.
