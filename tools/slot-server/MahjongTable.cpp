@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "PayTableText.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ namespace {
 constexpr int kRackRows = 3;
 constexpr int kLamps = 5;
 constexpr int kMaxFreeCounts = 8;
-
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
 
 // A whole number within lo..hi, nothing else on the text.
 bool Whole(const std::string& text, long long lo, long long hi, long long* out) {
@@ -43,18 +38,8 @@ bool Matches(const std::string& pattern, const char* row) {
 }  // namespace
 
 bool CMahjongPayTable::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the pay table";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!Parse(text.str(), error)) {
-    if (error) *error = path + ": " + *error;
-    return false;
-  }
-  return true;
+  return LoadPayTableFile(path, error,
+                          [this](const std::string& text, std::string* e) { return Parse(text, e); });
 }
 
 bool CMahjongPayTable::Parse(const std::string& text, std::string* error) {
@@ -69,7 +54,7 @@ bool CMahjongPayTable::Parse(const std::string& text, std::string* error) {
   };
   while (std::getline(lines, line)) {
     ++number;
-    line = Trim(line);
+    line = PayTableTrim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       section = line;
@@ -77,8 +62,8 @@ bool CMahjongPayTable::Parse(const std::string& text, std::string* error) {
     }
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return fail("no '=' in \"" + line + "\"");
-    const std::string key = Trim(line.substr(0, eq));
-    const std::string value = Trim(line.substr(eq + 1));
+    const std::string key = PayTableTrim(line.substr(0, eq));
+    const std::string value = PayTableTrim(line.substr(eq + 1));
     long long n = 0;
     if (section == "[TILES]") {
       if (key.size() != 1 || key[0] < 'a' || key[0] > 'l' || t.m_strTiles.find(key[0]) != std::string::npos)
@@ -93,10 +78,10 @@ bool CMahjongPayTable::Parse(const std::string& text, std::string* error) {
       const size_t comma = value.find(',');
       SAward a;
       a.letter = letter;
-      a.pattern = Trim(value.substr(0, comma));
+      a.pattern = PayTableTrim(value.substr(0, comma));
       const bool anyOrder = a.pattern.size() == 5 && a.pattern[0] == '{' && a.pattern[4] == '}';
       if ((a.pattern.size() != 3 && !anyOrder) || comma == std::string::npos ||
-          !Whole(Trim(value.substr(comma + 1)), 1, 1000000, &n))
+          !Whole(PayTableTrim(value.substr(comma + 1)), 1, 1000000, &n))
         return fail("award \"" + key +
                     "\" wants pattern,pays (three tiles or *, or {three tiles}; 1 to 1000000)");
       a.pays = n;
@@ -129,8 +114,8 @@ bool CMahjongPayTable::Parse(const std::string& text, std::string* error) {
   for (std::string item; std::getline(counts, item, ',');) {
     const size_t colon = item.find(':');
     long long count = 0, weight = 0;
-    if (colon == std::string::npos || !Whole(Trim(item.substr(0, colon)), 1, 99, &count) ||
-        !Whole(Trim(item.substr(colon + 1)), 1, 1000, &weight))
+    if (colon == std::string::npos || !Whole(PayTableTrim(item.substr(0, colon)), 1, 99, &count) ||
+        !Whole(PayTableTrim(item.substr(colon + 1)), 1, 1000, &weight))
       return fail("free_games wants count:weight,... (1 to 99, 1 to 1000)");
     t.m_FreeGames.push_back(SFreeGames{int(count), int(weight)});
   }

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
+
+#include "PayTableText.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ int StraightLow(const SCounts& c) {
     if (all) return low;
   }
   return 0;
-}
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
 }  // namespace
@@ -123,18 +118,8 @@ void SuggestPokerHolds(const SPokerCard (&cards)[kPokerHandSize], int (&holds)[k
 }
 
 bool CPokerPayTable::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the pay table";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!Parse(text.str(), error)) {
-    if (error) *error = path + ": " + *error;
-    return false;
-  }
-  return true;
+  return LoadPayTableFile(path, error,
+                          [this](const std::string& text, std::string* e) { return Parse(text, e); });
 }
 
 bool CPokerPayTable::Parse(const std::string& text, std::string* error) {
@@ -149,7 +134,7 @@ bool CPokerPayTable::Parse(const std::string& text, std::string* error) {
   };
   while (std::getline(lines, line)) {
     ++number;
-    line = Trim(line);
+    line = PayTableTrim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       section = line;
@@ -158,16 +143,17 @@ bool CPokerPayTable::Parse(const std::string& text, std::string* error) {
     if (section != "[PAYS]") continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return fail("no '=' in \"" + line + "\"");
-    const std::string key = Trim(line.substr(0, eq));
-    const std::string value = Trim(line.substr(eq + 1));
+    const std::string key = PayTableTrim(line.substr(0, eq));
+    const std::string value = PayTableTrim(line.substr(eq + 1));
     int hand = 0;
     while (hand < kPokerHandCount && key != kHandKeys[hand]) ++hand;
     if (hand == kPokerHandCount) return fail("unknown hand \"" + key + "\"");
     if (seen[hand]) return fail("\"" + key + "\" listed twice");
     // letter,pays: one lower-case letter, then a whole number of credits per credit bet.
     const size_t comma = value.find(',');
-    const std::string letter = Trim(value.substr(0, comma));
-    const std::string amount = comma == std::string::npos ? std::string() : Trim(value.substr(comma + 1));
+    const std::string letter = PayTableTrim(value.substr(0, comma));
+    const std::string amount =
+        comma == std::string::npos ? std::string() : PayTableTrim(value.substr(comma + 1));
     char* end = nullptr;
     const long long n = std::strtoll(amount.c_str(), &end, 10);
     if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z' || amount.empty() || *end || n < 0 ||

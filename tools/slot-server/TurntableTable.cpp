@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-namespace {
+#include "PayTableText.h"
 
-std::string Trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
+namespace {
 
 std::vector<std::string> SplitCommas(const std::string& s) {
   std::vector<std::string> out;
   std::string part;
   std::istringstream in(s);
-  while (std::getline(in, part, ',')) out.push_back(Trim(part));
+  while (std::getline(in, part, ',')) out.push_back(PayTableTrim(part));
   return out;
 }
 
@@ -43,18 +38,8 @@ bool Matches(const std::string& pattern, const int (&line)[kTurntableReels]) {
 int TurntableLineRow(int line) { return line - 1; }
 
 bool CTurntablePayTable::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot read the pay table";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!Parse(text.str(), error)) {
-    if (error) *error = path + ": " + *error;
-    return false;
-  }
-  return true;
+  return LoadPayTableFile(path, error,
+                          [this](const std::string& text, std::string* e) { return Parse(text, e); });
 }
 
 bool CTurntablePayTable::Parse(const std::string& text, std::string* error) {
@@ -69,7 +54,7 @@ bool CTurntablePayTable::Parse(const std::string& text, std::string* error) {
   STurntableGame* game = nullptr;
   while (std::getline(lines, line)) {
     ++number;
-    line = Trim(line);
+    line = PayTableTrim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       if (line.back() != ']' || line.size() < 3) return fail("bad section \"" + line + "\"");
@@ -81,8 +66,8 @@ bool CTurntablePayTable::Parse(const std::string& text, std::string* error) {
     if (!game) return fail("a key before the first machine");
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return fail("no '=' in \"" + line + "\"");
-    const std::string key = Trim(line.substr(0, eq));
-    const std::string value = Trim(line.substr(eq + 1));
+    const std::string key = PayTableTrim(line.substr(0, eq));
+    const std::string value = PayTableTrim(line.substr(eq + 1));
     int64_t n = 0;
     if (key == "bonus") {
       if (value == "boxes")
