@@ -56,8 +56,8 @@ struct SlotBenchStage {
     if (!ready) return false;
     std::vector<SScriptStep> steps;
     std::string error;
-    CServerScript::Parse("expect 1500*\nreply 1501 1\nexpect 1510 3\nreply 1511 1 x " + std::to_string(slotType) +
-                             " y 10 z 5 w 6\nsilent\n",
+    CServerScript::Parse("expect 1500*\nreply 1501 1\nexpect 1510 3\nreply 1511 1 x " +
+                             std::to_string(slotType) + " y 10 z 5 w 6\nsilent\n",
                          &steps, &error);
     mode = std::make_unique<CScriptMode>(std::move(steps));
     server = std::make_unique<CSlotServer>(*mode);
