@@ -157,6 +157,9 @@ class CSlotGame : public CZqGame, public CNetGame {
   void LoadSharedEffects();
   // A record's sound on and its animation looping.
   static void StartEffect(CSlotEffect* effect);
+  // The captions, the welcome text and the enter request; with credits short of one unit, the
+  // no-money notice, the spin locked and the timed exit.
+  void ShowEntryState();
   int FinishLoading(int failed);
 
   // What the kinds' pieces do for the core.

@@ -98,14 +98,7 @@ void CSlotGame::StartEffect(CSlotEffect* effect) {
   effect->m_aniEffect.Play(1, 0, 0.0f, 0.0f, 0.0f);
 }
 
-int CSlotGame::FinishLoading(int failed) {
-  if (CZqUIPanel* table = FindPanel(ZQ_GBK("赔率表"))) table->SetVisible(0);
-  if (failed) {
-    MessageBoxA(g_hMainWnd, "Load resource error!", "Error", MB_OK | MB_ICONERROR);
-    g_NetTask.SendQuit();
-    g_bExiting = 1;
-    PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
-  }
+void CSlotGame::ShowEntryState() {
   SetPlayerChips(m_nCredits);
   SetWinCaption(m_nRoundWin);
   SetBetUnit(m_nBetUnit);
@@ -120,6 +113,17 @@ int CSlotGame::FinishLoading(int failed) {
     g_bGameReady = 0;
     g_bSpinLocked = 1;
   }
+}
+
+int CSlotGame::FinishLoading(int failed) {
+  if (CZqUIPanel* table = FindPanel(ZQ_GBK("赔率表"))) table->SetVisible(0);
+  if (failed) {
+    MessageBoxA(g_hMainWnd, "Load resource error!", "Error", MB_OK | MB_ICONERROR);
+    g_NetTask.SendQuit();
+    g_bExiting = 1;
+    PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+  }
+  ShowEntryState();
   // A folder whose screen could not be built is reported as not loaded.
   return failed ? 0 : 1;
 }

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kMahjongIdleSleepMs = 20;
-constexpr UINT_PTR kTimerNoMoneyExit = 1211;
-constexpr UINT kNoMoneyExitMs = 8000;
 
 }  // namespace
 
@@ -137,20 +135,7 @@ int CSlotGame::LoadMahjongGame(const char* /*folder*/) {
   text[sizeof(text) - 1] = 0;
   m_strFreeInfo = text;
 
-  SetPlayerChips(m_nCredits);
-  SetWinCaption(m_nRoundWin);
-  SetBetUnit(m_nBetUnit);
-  SetBet(m_nBet);
-  ShowConfiguredText("TEXT", "welcome");
-  g_NetTask.SendEnterGame();
-  if (m_nCredits < m_nBetUnit) {
-    SetTimer(g_hMainWnd, kTimerNoMoneyExit, kNoMoneyExitMs, nullptr);
-    ShowConfiguredText("MONEY", "not_enough");
-    SetMarqueeFlash(1);
-    EnableSpinButtons(0, 0, 0, 1);
-    g_bGameReady = 0;
-    g_bSpinLocked = 1;
-  }
+  ShowEntryState();
   EnableReelStopButtons(0);
   return 1;
 }
