@@ -190,7 +190,9 @@ TEST_F(Buffers, VolumeOnEveryBufferInHundredthsOfADecibel) {
     LONG v = 1;
     EXPECT_EQ(b->GetVolume(&v), DS_OK);
     EXPECT_EQ(v, c.volume);
-    if (audible) EXPECT_NEAR(zqSoundBufferGain(b), c.gain, 1e-5) << c.volume;
+    if (audible) {
+      EXPECT_NEAR(zqSoundBufferGain(b), c.gain, 1e-5) << c.volume;
+    }
   }
   EXPECT_EQ(b->SetVolume(1), DSERR_INVALIDPARAM);
   EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);

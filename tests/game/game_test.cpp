@@ -123,7 +123,9 @@ TEST_F(GameTest, InputReachesTheMainPanelInItsOwnCoordinates) {
   for (size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_EQ(child->calls[i].name, names[i]);
-    if (i < 8) EXPECT_EQ(child->calls[i].point, SScreenPoint(10, 10));
+    if (i < 8) {
+      EXPECT_EQ(child->calls[i].point, SScreenPoint(10, 10));
+    }
   }
   EXPECT_EQ(child->calls[1].b, UINT(-120));
   EXPECT_EQ((std::vector<UINT>{child->calls[9].a, child->calls[9].b, child->calls[9].c}),

@@ -365,9 +365,15 @@ TEST_F(CommandsTest, TheCreditCheckAfterARoundWarnsAndEndsAutoPlayByTheCredits) 
 
     EXPECT_EQ(game->CheckCredits(), c.result);
     const std::string marquee = Caption("活动字幕");
-    if (std::string(c.marquee) == "week") EXPECT_EQ(marquee, WeekText());
-    if (std::string(c.marquee) == "no_money") EXPECT_EQ(marquee, Gbk("没有筹码了"));
-    if (std::string(c.marquee).empty()) EXPECT_EQ(marquee, "");
+    if (std::string(c.marquee) == "week") {
+      EXPECT_EQ(marquee, WeekText());
+    }
+    if (std::string(c.marquee) == "no_money") {
+      EXPECT_EQ(marquee, Gbk("没有筹码了"));
+    }
+    if (std::string(c.marquee).empty()) {
+      EXPECT_EQ(marquee, "");
+    }
     EXPECT_EQ(g_bGameReady, std::string(c.marquee) == "no_money" ? 0 : 1);
     EXPECT_EQ(game->m_bAutoPlaying, c.autoPlayEnds ? 0 : 1);
     EXPECT_EQ(game->m_nAutoPlay, c.autoPlayEnds ? 0 : 4);
@@ -379,7 +385,9 @@ TEST_F(CommandsTest, TheCreditCheckAfterARoundWarnsAndEndsAutoPlayByTheCredits) 
     EXPECT_EQ(stopIn, !c.autoPlayEnds);
     if (c.autoPlayEnds) {
       EXPECT_EQ(game->m_pControlPanel->IsEnable(), c.controlEnabled);
-      if (c.controlEnabled) EXPECT_TRUE(game->GetMainUI()->IsEnable());
+      if (c.controlEnabled) {
+        EXPECT_TRUE(game->GetMainUI()->IsEnable());
+      }
       EXPECT_EQ(Caption("autoplay"), "0");
     }
     EXPECT_EQ(SpinButtons(), c.buttons);
@@ -488,7 +496,9 @@ TEST_F(CommandsTest, WinDigitsAreCentredOnTheWheelsAndAWinTooWideLightsNone) {
     game->ShowWinDigits(c.on);
     EXPECT_EQ(shown(), c.expected) << c.wheels << " " << c.win;
     for (const auto& w : game->m_DigitWheels)
-      if (w->IsVisible()) EXPECT_EQ(w->GetShift(), c.shift) << c.wheels << " " << c.win;
+      if (w->IsVisible()) {
+        EXPECT_EQ(w->GetShift(), c.shift) << c.wheels << " " << c.win;
+      }
   }
 
   game->m_fWinToCount = 25.5f;

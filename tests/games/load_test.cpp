@@ -257,7 +257,9 @@ TEST_F(SampleGamesTest, EveryGameFolderLoadsItsScreenMusicAndEffectsAndDrawsTheB
       EXPECT_NE(game->m_pHeavenlyHand, nullptr);
       EXPECT_NE(game->m_pFreePanel2, nullptr);
     }
-    if (g.lever) EXPECT_NE(dynamic_cast<CStartPolePanel*>(Panel("转动杆")), nullptr);
+    if (g.lever) {
+      EXPECT_NE(dynamic_cast<CStartPolePanel*>(Panel("转动杆")), nullptr);
+    }
     EXPECT_EQ(game->m_pBoxPanel != nullptr, g.boxes);
     if (g.boxes) {
       for (const char* box : {"一号宝箱", "五号宝箱", "十号宝箱"}) EXPECT_NE(Panel(box), nullptr) << box;

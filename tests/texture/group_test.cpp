@@ -175,7 +175,9 @@ TEST_F(TextureTest, TextureGroupFileRoundTrip) {
     EXPECT_EQ(back.GetTeam(), 3u);
     EXPECT_EQ(back.GetBaseAngle(), 1.5f);
     EXPECT_EQ(back.GetDefaultDelay(), 250u);
-    if (!load) EXPECT_EQ(back.GetTexture(1)->GetName(), "g.txg,9," + std::to_string(I32(b, 48)));
+    if (!load) {
+      EXPECT_EQ(back.GetTexture(1)->GetName(), "g.txg,9," + std::to_string(I32(b, 48)));
+    }
     EXPECT_EQ(Pixels(*back.GetTexture(0)), (std::vector<uint32_t>{0xFF0000AA, 0, 0xFF0000AB}));
     EXPECT_EQ(FirstPixel(back.GetTexture(1)), 0xFF0000BBu);
   }

@@ -98,7 +98,9 @@ TEST_F(TextureTest, RecordRoundTrips) {
       const std::vector<uint8_t> b = Bytes(path);
       EXPECT_EQ((size_t)size, b.size());
       EXPECT_EQ(I32(b, 12), size);
-      if (!rle) EXPECT_EQ((size_t)size, 28 + 124 + 4 * t.GetColorCount() / 8);
+      if (!rle) {
+        EXPECT_EQ((size_t)size, 28 + 124 + 4 * t.GetColorCount() / 8);
+      }
 
       CZqTexture back(engine);
       ASSERT_EQ(back.Import(path.c_str()), 0);
