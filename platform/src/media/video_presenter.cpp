@@ -10,7 +10,7 @@ namespace {
 class SdlVideoPresenter final : public VideoPresenter {
  public:
   ~SdlVideoPresenter() override {
-    if (texture_) SDL_DestroyTexture(texture_);
+    DropTexture();
     if (surface_) SDL_FreeSurface(surface_);
   }
 
@@ -19,9 +19,11 @@ class SdlVideoPresenter final : public VideoPresenter {
     auto* window = static_cast<SDL_Window*>(nativeWindow);
     SDL_Rect dst{left, top, destWidth, destHeight};
     if (SDL_Renderer* r = SDL_GetRenderer(window)) {
-      if (!texture_ || renderer_ != r || texW_ != width || texH_ != height) {
-        if (texture_) SDL_DestroyTexture(texture_);
+      const Uint32 id = SDL_GetWindowID(window);
+      if (!texture_ || windowId_ != id || renderer_ != r || texW_ != width || texH_ != height) {
+        DropTexture();
         texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        windowId_ = id;
         renderer_ = r;
         texW_ = width;
         texH_ = height;
@@ -45,6 +47,15 @@ class SdlVideoPresenter final : public VideoPresenter {
   }
 
  private:
+  // The texture belongs to the renderer of window windowId_ and goes with it when that window
+  // is destroyed; window ids are never reused, so a missing window means a texture already freed.
+  void DropTexture() {
+    SDL_Window* owner = texture_ ? SDL_GetWindowFromID(windowId_) : nullptr;
+    if (owner && SDL_GetRenderer(owner) == renderer_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+  }
+
+  Uint32 windowId_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;
