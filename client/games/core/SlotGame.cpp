@@ -1,5 +1,6 @@
 #include "games/core/SlotGame.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "net/ClientGlobals.h"
@@ -116,4 +117,13 @@ void CSlotGame::ShowConfiguredText(const char* section, const char* key) {
   g_TextConfig.GetString(text, sizeof(text), section, key, "");
   text[sizeof(text) - 1] = 0;
   marquee->SetCaption(text);
+}
+
+int CSlotGame::CountInStep(DWORD dt) const {
+  // The whole win takes 0.5 s up to 50, 1 s up to 100 and 3 s above.
+  const double f = m_nShownWin <= 50 ? 0.0002 : m_nShownWin <= 100 ? 0.0001 : 1.0 / 30000.0;
+  long long step = std::llround(static_cast<double>(dt) * m_nShownWin * f);
+  if (step < 1) step = 1;
+  if (step > static_cast<long long>(m_nCredits) - m_nShownCredits) step = m_nCredits - m_nShownCredits;
+  return static_cast<int>(step);
 }

@@ -132,6 +132,13 @@ class CSlotGame : public CZqGame, public CNetGame {
   // A click or double click by panel name; 1 when a rule took it.
   int OnClickCommand(CZqUIPanel* panel, const char* name);
   void SetAutoPlayCaption(int count);
+  // A bet accepted: auto-play takes its next round (the stop panel in, its counter down), or the
+  // control panel stays locked for the round.
+  void CountDownAutoPlay();
+  // Credits the count-in adds to the shown total in dt ms: at least one, never past the credits.
+  int CountInStep(DWORD dt) const;
+  // A result reply the round cannot use is logged and left alone; the round waits for the next.
+  static void LogIgnoredResult(const char* what);
   CZqUIPanel* FindMarquee() const;
   // "WEEK"/"message" with the three week counters.
   int FormatWeekText(char* out, size_t size) const;

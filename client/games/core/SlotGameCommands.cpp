@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "games/core/PanelEnable.h"
 #include "games/core/SlotGame.h"
 #include "games/pieces/Turntable.h"
 #include "net/ClientGlobals.h"
@@ -17,15 +18,11 @@ constexpr UINT kNoMoneyExitMs = 8000;
 constexpr int kMaxBet = 3;
 constexpr int kMaxAutoPlay = 9999;
 
-void Enable(CZqUIPanel* panel, int on) {
-  if (panel) panel->SetEnable(on);
-}
-
 void SetHoldButtons(CSlotGame& game, int on) {
   char name[8];
   for (int i = 1; i <= 5; ++i) {
     std::snprintf(name, sizeof(name), "HOLD%d", i);
-    Enable(game.FindPanel(name), on);
+    EnablePanel(game.FindPanel(name), on);
   }
 }
 
@@ -213,7 +210,7 @@ void CSlotGame::DecreaseAutoPlay(CZqUIPanel* panel) {
 void CSlotGame::RequestAutoPlayStop() {
   if (m_nAutoPlay <= 0) return;
   m_bAutoStopRequested = 1;
-  Enable(m_pAutoStopPanel, 0);
+  EnablePanel(m_pAutoStopPanel, 0);
 }
 
 void CSlotGame::PickBonusBox(const char* name) {
@@ -227,7 +224,7 @@ void CSlotGame::PickBonusBox(const char* name) {
   SetMarqueeFlash(0);
   ShowWeekText();
   g_NetTask.SendBonus(picks);
-  Enable(m_pBoxPanel, 0);
+  EnablePanel(m_pBoxPanel, 0);
 }
 
 void CSlotGame::ShowOddsInfo() {
@@ -323,11 +320,11 @@ int CSlotGame::IsMarqueeFlashing() const {
 }
 
 void CSlotGame::EnableSpinButtons(int x1, int max, int spin, int exit) {
-  Enable(FindPanel(ZQ_GBK("一倍按钮")), x1);
-  Enable(FindPanel(ZQ_GBK("最大按钮")), max);
-  Enable(FindPanel(ZQ_GBK("转动按钮")), spin);
-  Enable(FindPanel(ZQ_GBK("转动杆")), spin);
-  Enable(FindPanel(ZQ_GBK("退出")), exit);
+  EnablePanel(FindPanel(ZQ_GBK("一倍按钮")), x1);
+  EnablePanel(FindPanel(ZQ_GBK("最大按钮")), max);
+  EnablePanel(FindPanel(ZQ_GBK("转动按钮")), spin);
+  EnablePanel(FindPanel(ZQ_GBK("转动杆")), spin);
+  EnablePanel(FindPanel(ZQ_GBK("退出")), exit);
 }
 
 void CSlotGame::SwapInAutoStopPanel() {

@@ -26,6 +26,24 @@ int SafeDivide(long long a, long long b) { return b == 0 ? 0 : ClampToInt(a / b)
 
 }  // namespace
 
+void CSlotGame::LogIgnoredResult(const char* what) {
+  if (CZqDebug* log = CZqFunc::GetDebuger()) log->ADD_LOG("1543 ignored: %s", what);
+  std::fprintf(stderr, "client: 1543 ignored: %s\n", what);
+}
+
+void CSlotGame::CountDownAutoPlay() {
+  if (m_nAutoPlay > 0) {
+    if (m_pControlPanel && m_pControlPanel->IsEnable()) {
+      SwapInAutoStopPanel();
+      StartAutoPlay();
+    }
+    --m_nAutoPlay;
+    SetAutoPlayCaption(m_nAutoPlay);
+  } else if (m_pControlPanel && m_pControlPanel->IsEnable()) {
+    m_pControlPanel->SetEnable(0);
+  }
+}
+
 void CSlotGame::OnEnterReply(char** fields) {
   SetBetUnit(FieldNumber(fields, 5));
   if (g_nGameType == 2 && !g_bPoolInitialised) {
@@ -64,16 +82,7 @@ void CSlotGame::OnBetReply(int amount) {
   // Without a bet unit the amount says nothing about the multiple.
   if (m_nBetUnit == 0) return;
   m_nBet = SafeDivide(amount, m_nBetUnit);
-  if (m_nAutoPlay > 0) {
-    if (m_pControlPanel && m_pControlPanel->IsEnable()) {
-      SwapInAutoStopPanel();
-      StartAutoPlay();
-    }
-    --m_nAutoPlay;
-    SetAutoPlayCaption(m_nAutoPlay);
-  } else if (m_pControlPanel && m_pControlPanel->IsEnable()) {
-    m_pControlPanel->SetEnable(0);
-  }
+  CountDownAutoPlay();
   if (CZqUIPanel* exit = FindPanel(ZQ_GBK("退出"))) exit->SetEnable(0);
   g_NetTask.SendLuck();
   m_dwRoundStart = timeGetTime();

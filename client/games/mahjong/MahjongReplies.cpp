@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "games/core/PanelEnable.h"
 #include "games/core/SlotGame.h"
 #include "net/ClientGlobals.h"
 #include "net/NetTask.h"
@@ -61,15 +62,6 @@ const char* MalformedField(char** fields) {
   if (!IsLetters(Field(fields, kDiceLampField), CSlotGame::kGridRows, '0', '1'))
     return "not three dice flags";
   return nullptr;
-}
-
-void LogIgnoredReply(const char* what) {
-  if (CZqDebug* log = CZqFunc::GetDebuger()) log->ADD_LOG("1543 ignored: %s", what);
-  std::fprintf(stderr, "client: 1543 ignored: %s\n", what);
-}
-
-void Enable(CZqUIPanel* panel, int on) {
-  if (panel) panel->SetEnable(on);
 }
 
 }  // namespace
@@ -137,19 +129,10 @@ void CSlotGame::OnMahjongBetReply(int amount) {
       else
         m_pWinTable->SlideIn();
     }
-    if (m_nAutoPlay > 0) {
-      if (m_pControlPanel && m_pControlPanel->IsEnable()) {
-        SwapInAutoStopPanel();
-        StartAutoPlay();
-      }
-      --m_nAutoPlay;
-      SetAutoPlayCaption(m_nAutoPlay);
-    } else if (m_pControlPanel && m_pControlPanel->IsEnable()) {
-      m_pControlPanel->SetEnable(0);
-    }
+    CountDownAutoPlay();
     SetBet(m_nBet);
   }
-  Enable(FindPanel(ZQ_GBK("退出")), 0);
+  EnablePanel(FindPanel(ZQ_GBK("退出")), 0);
   g_NetTask.SendLuck();
   if (m_pWinLineBlink) m_pWinLineBlink->SetState(CWinLineBlink::kOff);
 }
@@ -158,7 +141,7 @@ void CSlotGame::OnMahjongResult(char** fields) {
   // Only the result the round asked for starts it; one inside a running round is not its own.
   if (m_nMahjongState != 0) return;
   if (const char* what = MalformedField(fields)) {
-    LogIgnoredReply(what);
+    LogIgnoredResult(what);
     return;
   }
   m_nLastBet = m_nBet;
@@ -223,7 +206,8 @@ void CSlotGame::ShowFreeGamesLeft(int games) {
 }
 
 void CSlotGame::EnableReelStopButtons(int on) {
-  for (const char* name : {ZQ_GBK("停止1"), ZQ_GBK("停止2"), ZQ_GBK("停止3")}) Enable(FindPanel(name), on);
+  for (const char* name : {ZQ_GBK("停止1"), ZQ_GBK("停止2"), ZQ_GBK("停止3")})
+    EnablePanel(FindPanel(name), on);
 }
 
 void CSlotGame::SetDiceLamps(int lamps) {

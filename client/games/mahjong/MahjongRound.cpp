@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "games/core/PanelEnable.h"
 #include "games/core/SlotGame.h"
 #include "games/pieces/EffectTime.h"
 #include "net/ClientGlobals.h"
@@ -30,10 +31,6 @@ bool Playing(const std::unique_ptr<CZqSound>& sound) { return sound && sound->Is
 int AddClamped(int a, int b) {
   const long long sum = static_cast<long long>(a) + b;
   return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-}
-
-void Enable(CZqUIPanel* panel, int on) {
-  if (panel) panel->SetEnable(on);
 }
 
 }  // namespace
@@ -328,10 +325,10 @@ long CSlotGame::UpdateMahjongGame(DWORD dt) {
           m_nMahjongState = 10;
           break;
         }
-        Enable(FindPanel(ZQ_GBK("转动按钮")), 1);
+        EnablePanel(FindPanel(ZQ_GBK("转动按钮")), 1);
       } else if (m_nFreeGames > 0) {
         if (m_pWinTable) m_pWinTable->SlideOut();
-        Enable(m_pFreePanel2, 1);
+        EnablePanel(m_pFreePanel2, 1);
         m_bFreeGames = 1;
       }
       m_nMahjongState = 11;
@@ -378,11 +375,11 @@ void CSlotGame::EndMahjongRound() {
       m_uiMain.SetEnable(1);
       if (m_pControlPanel) m_uiMain.AddSubPanel(m_pControlPanel);
       m_bAutoPlaying = 0;
-      Enable(exitButton, 1);
+      EnablePanel(exitButton, 1);
       return;
     }
     if (m_pFreePanel) m_uiMain.AddSubPanel(m_pFreePanel);
-    Enable(exitButton, 1);
+    EnablePanel(exitButton, 1);
   }
 
   if (g_bFreeGamesEnded) {
@@ -398,7 +395,7 @@ void CSlotGame::EndMahjongRound() {
       }
     } else if (CheckCredits()) {
       show(m_pControlPanel);
-      Enable(exitButton, 1);
+      EnablePanel(exitButton, 1);
     }
     g_bFreeGamesEnded = 0;
     m_bFreePaused = 0;
@@ -410,7 +407,7 @@ void CSlotGame::EndMahjongRound() {
     if (m_bFreePaused) {
       show(m_pFreePanel);
       if (m_pFreePanel2) m_uiMain.DelSubPanel(m_pFreePanel2);
-      Enable(exitButton, 1);
+      EnablePanel(exitButton, 1);
     } else {
       if (m_pFreePanel2) m_uiMain.AddSubPanel(m_pFreePanel2);
       Spin();
@@ -420,7 +417,7 @@ void CSlotGame::EndMahjongRound() {
 
   if (m_bAutoPlaying) {
     if (CheckCredits()) {
-      Enable(m_pControlPanel, 1);
+      EnablePanel(m_pControlPanel, 1);
       if (m_pAutoStopPanel) m_uiMain.AddSubPanel(m_pAutoStopPanel);
       Spin();
     }
@@ -429,6 +426,6 @@ void CSlotGame::EndMahjongRound() {
 
   if (CheckCredits()) {
     show(m_pControlPanel);
-    Enable(exitButton, 1);
+    EnablePanel(exitButton, 1);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "games/core/PanelEnable.h"
 #include "games/core/SlotGame.h"
 #include "net/ClientGlobals.h"
 #include "net/NetTask.h"
@@ -41,16 +42,6 @@ bool CardsAndHoldsValid(char** fields) {
   return true;
 }
 
-// A reply the round cannot use is left alone; the round waits for the next one.
-void LogIgnoredReply(const char* what) {
-  if (CZqDebug* log = CZqFunc::GetDebuger()) log->ADD_LOG("1543 ignored: %s", what);
-  std::fprintf(stderr, "client: 1543 ignored: %s\n", what);
-}
-
-void Enable(CZqUIPanel* panel, int on) {
-  if (panel) panel->SetEnable(on);
-}
-
 }  // namespace
 
 int CSlotGame::OnCardBetReply(int amount) {
@@ -72,7 +63,7 @@ void CSlotGame::OnCardResult(char** fields) {
 
 void CSlotGame::ShowDealtCards(char** fields) {
   if (!CardsAndHoldsValid(fields)) {
-    LogIgnoredReply("a deal without five cards and five holds");
+    LogIgnoredResult("a deal without five cards and five holds");
     return;
   }
   m_nCardState = 5;
@@ -84,7 +75,7 @@ void CSlotGame::ShowDealtCards(char** fields) {
 void CSlotGame::ShowFinalCards(char** fields) {
   if (!CardsAndHoldsValid(fields) || !IsAmount(Field(fields, 2)) || !*Field(fields, 3) ||
       !*Field(fields, kHandLetter)) {
-    LogIgnoredReply("a draw without its win, kind, cards, holds and hand");
+    LogIgnoredResult("a draw without its win, kind, cards, holds and hand");
     return;
   }
   char holds[kCardHolds + 1] = {};
@@ -251,7 +242,7 @@ void CSlotGame::EnableHoldButtons(int on) {
   char name[8];
   for (int i = 1; i <= kCardHolds; ++i) {
     std::snprintf(name, sizeof(name), "HOLD%d", i);
-    Enable(FindPanel(name), on);
+    EnablePanel(FindPanel(name), on);
   }
 }
 
@@ -336,13 +327,9 @@ long CSlotGame::UpdateCardGame(DWORD dt) {
         return 0;
       }
       if (m_pCoinOutSound) m_pCoinOutSound->PlayLoop();
-      // The whole win takes 0.5 s up to 50, 1 s up to 100 and 3 s above.
-      const double f = m_nShownWin <= 50 ? 0.0002 : m_nShownWin <= 100 ? 0.0001 : 1.0 / 30000.0;
-      long long step = std::llround(static_cast<double>(dt) * m_nShownWin * f);
-      if (step < 1) step = 1;
-      if (step > static_cast<long long>(m_nCredits) - m_nShownCredits) step = m_nCredits - m_nShownCredits;
-      SetPlayerChips(m_nShownCredits + static_cast<int>(step));
-      SubtractShownWin(static_cast<int>(step));
+      const int step = CountInStep(dt);
+      SetPlayerChips(m_nShownCredits + step);
+      SubtractShownWin(step);
       if (m_nShownCredits >= m_nCredits) {
         if (m_pCoinOutSound) m_pCoinOutSound->Stop();
         SetWinCaption(0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "games/core/PanelEnable.h"
 #include "games/core/SlotGame.h"
 #include "games/pieces/PanelHelpers.h"
 #include "games/pieces/Turntable.h"
@@ -14,10 +15,6 @@
 #include "net/NetTask.h"
 
 namespace {
-
-void Enable(CZqUIPanel* panel, int on) {
-  if (panel) panel->SetEnable(on);
-}
 
 // A record played from its start: its stream, one pass of its animation (or its configured
 // rewinds) and then its configured seconds on screen.
@@ -144,7 +141,7 @@ long CSlotGame::UpdateTurntableGame(DWORD dt) {
           // awaited as after a pick.
           const int zeros[15] = {};
           g_NetTask.SendBonus(zeros);
-          Enable(m_pBoxPanel, 0);
+          EnablePanel(m_pBoxPanel, 0);
           m_nTurntableState = 3;
         }
       }
@@ -223,12 +220,8 @@ long CSlotGame::UpdateTurntableGame(DWORD dt) {
         return 0;
       }
       if (m_pCoinOutSound) m_pCoinOutSound->PlayLoop();
-      // The whole win takes 0.5 s up to 50, 1 s up to 100 and 3 s above.
-      const double f = m_nShownWin <= 50 ? 0.0002 : m_nShownWin <= 100 ? 0.0001 : 1.0 / 30000.0;
-      long long step = std::llround(static_cast<double>(dt) * m_nShownWin * f);
-      if (step < 1) step = 1;
-      if (step > static_cast<long long>(m_nCredits) - m_nShownCredits) step = m_nCredits - m_nShownCredits;
-      SetPlayerChips(m_nShownCredits + static_cast<int>(step));
+      const int step = CountInStep(dt);
+      SetPlayerChips(m_nShownCredits + step);
       if (m_nShownCredits >= m_nCredits && m_pCoinOutSound) {
         SetPlayerChips(m_nCredits);
         m_pCoinOutSound->Stop();
@@ -298,7 +291,7 @@ void CSlotGame::SettleAutoPlay() {
     StopAutoPlay();
     m_nAutoPlay = 0;
     SetAutoPlayCaption(0);
-    Enable(exit, 1);
+    EnablePanel(exit, 1);
     SwapInControlPanel(1);
     ShowNotEnough();
     return;
@@ -324,6 +317,6 @@ void CSlotGame::SettleAutoPlay() {
     }
   }
   // Every round ends with the exit open again and the lever free, not only auto-play's.
-  Enable(exit, 1);
+  EnablePanel(exit, 1);
   m_bLeverPulled = 0;
 }
