@@ -1,6 +1,8 @@
 // The device cache reader over arbitrary stored bytes.
 // Input: a 16-bit little-endian length L, then L bytes stored as "DeviceInfo", the rest as "ModeList".
 // Seed in fuzz/corpus/device_cache: the cache written for the fed machine below.
+// The file is written in one go, and every enumerated device is refused: a rejected cache then
+// ends without rewriting it, so each run costs one file write and the reads under test.
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,6 +33,20 @@ void FeedMachine() {
   zqDisplaySetDrivers(&driver, 1);
 }
 
+// Refuses every device, so that a rejected cache is not rewritten for the fed machine.
+int RefuseDevice(DDCAPS*, D3DDEVICEDESC7*) { return -1; }
+
+// The stored text of the bytes: two letters a byte, low half first, as the settings file keeps it.
+void AppendBinary(std::string& out, const uint8_t* data, size_t size) {
+  size_t at = out.size();
+  out.resize(at + 2 * size);
+  char* p = &out[at];
+  for (size_t i = 0; i < size; ++i) {
+    p[2 * i] = static_cast<char>('A' + (data[i] & 0x0F));
+    p[2 * i + 1] = static_cast<char>('A' + (data[i] >> 4));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,16 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
   if (infoLen > size) infoLen = size;
 
-  remove(ini.c_str());
-  {
-    CConfig cfg(ini.c_str());
-    cfg.WriteLong(0, "DEVICES", "Flag");
-    cfg.WriteBinary("DEVICES", "DeviceInfo", data, (DWORD)infoLen);
-    cfg.WriteBinary("DEVICES", "ModeList", data + infoLen, (DWORD)(size - infoLen));
-  }
+  std::string text = "[DEVICES]\r\nFlag=0\r\nDeviceInfo=";
+  AppendBinary(text, data, infoLen);
+  text += "\r\nModeList=";
+  AppendBinary(text, data + infoLen, size - infoLen);
+  text += "\r\n";
+  FILE* f = fopen(ini.c_str(), "wb");
+  if (!f) abort();
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
   Device_Cleanup();
   SDxDeviceInfo* dev = nullptr;
-  if (Device_ChooseCached(ini.c_str(), nullptr, &dev) == 0) {
+  if (Device_ChooseCached(ini.c_str(), RefuseDevice, &dev) == 0) {
     // Whatever was chosen must be a whole record: every mode readable, the current one among them.
     if (!dev || !dev->pddsdModes || dev->dwCurrentMode >= dev->dwNumModes) __builtin_trap();
     unsigned sum = 0;

@@ -1,7 +1,9 @@
 // Panel trees from arbitrary configuration files: the input is up to three files separated by
 // zero bytes ("0", "1", "2" in a scratch folder; the root is "0"). The tree is built, updated,
 // drawn without a device, saved, loaded again from what was saved and destroyed.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +30,16 @@ void Walk(CZqUIPanel* p, int depth) {
   }
 }
 
+// The settings reader keeps a parsed file only once it is older than a few seconds, since a
+// rewrite within one file-time tick could otherwise go unseen. Each run's files get a stamp of
+// their own in the past, so they are parsed once per run rather than on every read.
+void Settle(const char* name) {
+  static time_t stamp = 1000000000;
+  const struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+  ++stamp;
+  utimensat(AT_FDCWD, name, times, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) end = text.size();
     std::ofstream(std::to_string(file), std::ios::binary) << text.substr(start, end - start);
     start = end < text.size() ? end + 1 : end;
+    Settle(std::to_string(file).c_str());
   }
   {
     CZqUIPanel root(engine);
@@ -55,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Walk(&root, 0);
     root.Draw(SScreenPoint(0, 0));
     if (root.SaveConfig("saved")) {
+      Settle("saved");
       CZqUIPanel again(engine);
       again.Create("saved", SScreenPoint(0, 0), nullptr);
       Walk(&again, 0);

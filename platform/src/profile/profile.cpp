@@ -338,15 +338,15 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (path.empty()) return FALSE;
 
   std::lock_guard<std::mutex> hold(g_lock);
-  ParsedFile f;
-  if (const ParsedFile* cur = loadFile(path)) {
-    f.text = cur->text;
-    f.crlf = cur->crlf;
-  } else {
+  static const ParsedFile kEmpty;
+  const ParsedFile* cur = loadFile(path);
+  if (!cur) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) return FALSE;  // there, but not a readable file
+    cur = &kEmpty;
   }
-  parseInto(f);
+  // Read in place: the cached entry is only dropped once the new text is complete.
+  const ParsedFile& f = *cur;
   const char* eol = f.crlf ? "\r\n" : "\n";
   const std::string_view text(f.text);
   std::string out;
