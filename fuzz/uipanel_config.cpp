@@ -57,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int file = 0; file < 3; ++file) {
     size_t end = text.find('\0', start);
     if (end == std::string::npos) end = text.size();
-    std::ofstream(std::to_string(file), std::ios::binary) << text.substr(start, end - start);
+    const std::string name = std::to_string(file);
+    std::ofstream(name, std::ios::binary) << text.substr(start, end - start);
     start = end < text.size() ? end + 1 : end;
-    Settle(std::to_string(file).c_str());
+    Settle(name.c_str());
   }
   {
     CZqUIPanel root(engine);
