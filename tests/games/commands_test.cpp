@@ -511,3 +511,65 @@ TEST_F(CommandsTest, WinDigitsAreCentredOnTheWheelsAndAWinTooWideLightsNone) {
 
 }  // namespace
 }  // namespace gamestest
+
+namespace gamestest {
+namespace {
+
+TEST_F(CommandsTest, TheBetButtonsDoNothingWhileAWinIsPresentedOrAutoPlayRuns) {
+  SubPanel(Gbk("两倍按钮").c_str());
+  const char* const buttons[] = {"一倍按钮", "两倍按钮", "最大按钮", "转动按钮", "转动杆"};
+  for (int autoPlay : {0, 1}) {
+    SCOPED_TRACE(autoPlay);
+    game->m_bBettingOpen = autoPlay ? 1 : 0;
+    game->m_nAutoPlay = autoPlay * 5;
+    game->m_bAutoPlaying = autoPlay;
+    for (const char* button : buttons) {
+      SCOPED_TRACE(button);
+      Click(button);
+      EXPECT_TRUE(Sent().empty());
+      EXPECT_EQ(game->m_nCredits, 100);
+      EXPECT_EQ(Caption("下注筹码"), "0");
+      EXPECT_EQ(g_bSpinLocked, 0);
+      EXPECT_EQ(game->m_bBetPending, 0);
+    }
+  }
+  // The stop button still asks auto-play to end.
+  Click("停止");
+  EXPECT_EQ(game->m_bAutoStopRequested, 1);
+
+  // Open again, the same buttons bet.
+  game->m_bAutoPlaying = 0;
+  game->m_nAutoPlay = 0;
+  game->m_bAutoStopRequested = 0;
+  game->m_bBettingOpen = 1;
+  Click("一倍按钮");
+  EXPECT_EQ(Caption("下注筹码"), "1");
+  Click("转动杆");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"1530 1 10 1 3 183"});
+}
+
+TEST_F(CommandsTest, TheMahjongKindsOwnBetButtonsActWhileBettingIsClosed) {
+  g_nGameType = 2;
+  game->m_bBettingOpen = 0;
+  SubPanel(Gbk("两倍按钮").c_str());
+  Click("两倍按钮");  // not one of the kind's own: the shared rule holds it back
+  EXPECT_TRUE(Sent().empty());
+  Click("一倍按钮");
+  EXPECT_EQ(Caption("下注筹码"), "1");
+  EXPECT_EQ(game->m_nCredits, 90);
+  Click("最大按钮");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"1530 1 30 1 3 183"});
+  EXPECT_EQ(game->m_nCredits, 70);
+
+  game->m_bBetPending = 0;
+  game->m_nBet = 0;
+  game->m_nLastBet = 1;
+  game->m_nAutoPlay = 3;
+  game->m_bAutoPlaying = 1;
+  Click("转动按钮");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"1530 1 10 1 3 183"});
+  EXPECT_EQ(game->m_nCredits, 60);
+}
+
+}  // namespace
+}  // namespace gamestest

@@ -22,6 +22,9 @@ constexpr int kWheelX[3] = {100, 200, 300};
 constexpr int kWheelY = 200;
 constexpr int kTableSize = 120;
 constexpr int kBonusX = 500;
+// Where the win lines' pictures are drawn.
+constexpr int kLineX = 20;
+constexpr int LineY(int line) { return 300 + 40 * line; }
 
 // The colour of the card that shows symbol s.
 uint32_t SymbolColour(int s) {
@@ -75,6 +78,9 @@ struct Folder {
   bool bonusTable = false;  // a bonus turntable
   bool effects = true;      // opening, box and jackpot pictures
   bool bonusSound = false;  // a long "bonus" sound
+  std::string style = "turntable";
+  std::string wheel = "wheel.ini";  // the wheels' configuration
+  bool winLines = false;            // pictures for the three win lines
 };
 
 class TurntableRoundTest : public SlotGameTest {
@@ -101,6 +107,25 @@ class TurntableRoundTest : public SlotGameTest {
               dir.file("strip.tga") +
               "\n[MAIN]\ntable_size=120\nis_stand=true\nnum_lines=1\ndefault_time=0.5\n"
               "default_round=1\n");
+    // The same band with three lines: each wheel shows one card of every line.
+    Write("wheel3.ini",
+          "[PAINT]\nnum_unit=4\ninit_radian=0\n[CARDS]\nnum_cards=10\ncard_size=40\nblend=1.0\n"
+          "image=" +
+              dir.file("strip.tga") +
+              "\n[MAIN]\ntable_size=120\nis_stand=true\nnum_lines=3\ndefault_time=0.5\n"
+              "default_round=1\n");
+    // A braked wheel: it turns at its speed for 1.5 s, then stops on the next target card.
+    Write("braked.ini",
+          "[PAINT]\nnum_unit=4\ninit_radian=0\n[CARDS]\nnum_cards=10\ncard_size=40\nblend=1.0\n"
+          "image=" +
+              dir.file("strip.tga") +
+              "\n[MAIN]\ntable_size=120\nis_stand=true\nnum_lines=1\ndefault_speed=1200\n"
+              "auto_pull_up_time=1\n");
+    for (int i = 0; i < 2; ++i) {
+      WriteSolidTga(dir.file("lineA" + std::to_string(i) + ".tga"), 20, 20, 0xFFFF0000);
+      WriteSolidTga(dir.file("lineB" + std::to_string(i) + ".tga"), 20, 20, 0xFF00FF00);
+      WriteSolidTga(dir.file("lineC" + std::to_string(i) + ".tga"), 20, 20, 0xFF0000FF);
+    }
     // The fixture's panels over a grey background, so that a lit rectangle shows.
     std::ostringstream main;
     main << "[SETING]\nsize=800,600\nvisible=true\nenable=true\n";
@@ -124,8 +149,12 @@ class TurntableRoundTest : public SlotGameTest {
     Write("boxes.ini", boxes.str());
     Write("wintable.ini",
           "[TABLE]\nlevel1=dddb dddb\nlevel2=abca cbaa\nlevel3=ddda\n"
+          "level4=aadb\nlevel5=bbeb\nlevel6=ccab\n"
           "abca0=600,100,700,110\nabca1=600,100,630,110\nabca2=630,100,660,110\nabca3=660,100,700,110\n"
           "ddda0=600,120,700,130\nddda1=600,120,630,130\n"
+          "aadb0=600,140,700,150\naadb1=600,140,630,150\n"
+          "bbeb0=600,160,700,170\nbbeb1=600,160,630,170\n"
+          "ccab0=600,180,700,190\nccab1=600,180,630,190\n"
           "[BONUS]\n0=600,300,640,310\n1=640,300,680,310\n2=680,300,720,310\n");
   }
 
@@ -139,17 +168,24 @@ class TurntableRoundTest : public SlotGameTest {
     t << "[SPIN_PANEL]\npos=600,560\nui_config=pane.ini\n[STOP_PANEL]\npos=600,560\nui_config=pane.ini\n";
     if (f.boxPanel) t << "[SEL_BOX]\npos=100,150\nui_config=" << (f.boxes ? "boxes.ini" : "pane.ini") << "\n";
     for (int i = 0; i < 3; ++i)
-      t << "[TURNTABLE_" << i + 1 << "]\nstyle=turntable\nconfig=wheel.ini\npos=" << kWheelX[i] << ","
-        << kWheelY << "\nname=wheel" << i + 1 << "\n";
+      t << "[TURNTABLE_" << i + 1 << "]\nstyle=" << f.style << "\nconfig=" << f.wheel
+        << "\npos=" << kWheelX[i] << "," << kWheelY << "\nname=wheel" << i + 1 << "\n";
     if (f.bonusTable)
-      t << "[TURNTABLE_BONUS_GAME]\nstyle=turntable\nconfig=wheel.ini\npos=" << kBonusX << "," << kWheelY
-        << "\nname=bonus\n";
+      t << "[TURNTABLE_BONUS_GAME]\nstyle=" << f.style << "\nconfig=" << f.wheel << "\npos=" << kBonusX << ","
+        << kWheelY << "\nname=bonus\n";
     if (f.effects) {
       t << "[SHOW_BOX]\npos_x=700\npos_y=20\nscale=1\nimage=" << anim("show") << "\n";
       t << "[EFFECT_JACKPOT]\npos_x=700\npos_y=60\nscale=1\nimage=" << anim("jack") << "\n";
       for (int i = 1; i <= 3; ++i)
         t << "[BOX_" << i << "]\npos_x=" << 60 * i << "\npos_y=500\nscale=1\nimage=" << anim("box") << "\n";
     }
+    if (f.winLines)
+      for (int i = 1; i <= 3; ++i)
+        t << "[WIN_LINE_" << i << "]\npos_x=" << kLineX << "\npos_y=" << LineY(i) << "\nscale=1\nimage="
+          << anim(i == 1   ? "lineA"
+                  : i == 2 ? "lineB"
+                           : "lineC")
+          << "\n";
     t << "[WIN_TABLE]\nconfig=" << dir.file("wintable.ini") << "\n";
     Write("tt.ini", t.str());
   }
@@ -510,6 +546,143 @@ TEST_F(TurntableRoundTest, TheStopButtonEndsAutoPlayAtTheEndOfTheRound) {
   Click("转动按钮");
   Pump();
   EXPECT_EQ(Requests().size(), 7u);
+}
+
+}  // namespace
+}  // namespace gamestest
+
+namespace gamestest {
+namespace {
+
+class ThreeLineRoundTest : public TurntableRoundTest {
+ protected:
+  // The card of wheel x in window row r (0 top, 1 middle, 2 bottom) is symbol s.
+  void ExpectCard(long x, int row, int s) {
+    ExpectColour(x + kCardSize / 2, kWheelY + kCardSize / 2 + row * kCardSize, SymbolColour(s));
+  }
+  // Brightest blue of the pay-table rows of levels 4 to 6 and their bet-1 cells over a second.
+  struct Light {
+    int row[3] = {}, cell[3] = {};
+  };
+  Light LightOverASecond() {
+    Light l;
+    for (int i = 0; i < 100; ++i) {
+      Frame();
+      Draw();
+      for (int line = 0; line < 3; ++line) {
+        l.row[line] = std::max(l.row[line], int(Px(680, 145 + 20 * line) & 0xFF));
+        l.cell[line] = std::max(l.cell[line], int(Px(610, 145 + 20 * line) & 0xFF));
+      }
+    }
+    return l;
+  }
+};
+
+TEST_F(ThreeLineRoundTest, EachWheelShowsItsThreeLinesAndTheWonLinesShowAndLightTheirRows) {
+  // Wheels 1, 2, 3 get "abc", "abc", "dea": line 1 reads "aad", line 2 "bbe", line 3 "cca";
+  // the server pays lines 1 and 3.
+  for (const std::string slotType : {"123", "1"}) {
+    SCOPED_TRACE(slotType);
+    Folder f;
+    f.wheel = "wheel3.ini";
+    f.winLines = true;
+    Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 40 1" +
+              Symbols("abcabcdea") + " 1 0 1\n",
+          f, 1000, slotType);
+    Click("转动按钮");
+    Pump();
+    ASSERT_EQ(game->m_nTurntableState, 1);
+    Draw();
+    // No line shows while the wheels turn.
+    for (int line = 1; line <= 3; ++line) EXPECT_EQ(Px(kLineX + 10, LineY(line) + 10), 0x404040u) << line;
+    RunTo(6);
+    ASSERT_EQ(game->m_nTurntableState, 6);
+    Draw();
+    const char* lines[3] = {"abc", "abc", "dea"};
+    for (int w = 0; w < 3; ++w)
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(w * 10 + row);
+        ExpectCard(kWheelX[w], row, lines[w][row] - 'a');
+      }
+    ExpectColour(kLineX + 10, LineY(1) + 10, 0xFF0000);
+    EXPECT_EQ(Px(kLineX + 10, LineY(2) + 10), 0x404040u);
+    ExpectColour(kLineX + 10, LineY(3) + 10, 0x0000FF);
+
+    // Every won line lights its row and cell where the machine lights three lines; elsewhere
+    // only line 1's.
+    const Light l = LightOverASecond();
+    EXPECT_GT(l.row[0], 0x50);
+    EXPECT_GT(l.cell[0], l.row[0]);  // the cell lies in the row: lit by both
+    EXPECT_EQ(l.row[1], 0x40);       // line 2 was not won
+    EXPECT_EQ(l.cell[1], 0x40);
+    EXPECT_EQ(l.row[2] > 0x50, slotType == "123");
+    EXPECT_EQ(l.cell[2] > l.row[2], slotType == "123");
+
+    RunTo(0);
+    EXPECT_EQ(Caption("玩家筹码"), "1030");
+    Draw();
+    for (int line = 1; line <= 3; ++line) EXPECT_EQ(Px(kLineX + 10, LineY(line) + 10), 0x404040u) << line;
+    EXPECT_EQ(Px(680, 145), 0x404040u);
+    EXPECT_EQ(Px(680, 185), 0x404040u);
+    ExpectScriptKept();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ThreeLineRoundTest, ALineWonByTheSameRowAsAnotherIsLitOnce) {
+  // Lines 1 and 2 both read "aad": one level, one row; lit once it shines as bright as line 3's.
+  Folder f;
+  f.wheel = "wheel3.ini";
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 40 1" +
+            Symbols("aacaacdda") + " 1 1 1\n",
+        f, 1000, "123");
+  Click("转动按钮");
+  Pump();
+  RunTo(6);
+  ASSERT_EQ(game->m_nTurntableState, 6);
+  const Light l = LightOverASecond();
+  EXPECT_GT(l.row[0], 0x50);
+  EXPECT_EQ(l.row[1], 0x40);
+  EXPECT_GT(l.row[2], 0x50);
+  EXPECT_NEAR(l.row[0], l.row[2], 8);
+}
+
+TEST_F(TurntableRoundTest, BrakedAndPokerStylesMakeBrakedWheelsThatStopOnTheServersSymbols) {
+  const struct {
+    const char* style;
+    bool braked;
+  } cases[] = {{"turntable_braked", true}, {"turntable_poker", true}, {"turntable", false}, {"wheel", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    Folder f;
+    f.style = c.style;
+    f.wheel = c.braked ? "braked.ini" : "wheel.ini";
+    f.bonusTable = true;
+    Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 20 1" + Symbols("fbi") +
+              " 1\n",
+          f);
+    for (CTurntable* t : game->m_Turntables) EXPECT_EQ(dynamic_cast<CTurntableEx*>(t) != nullptr, c.braked);
+    EXPECT_EQ(dynamic_cast<CTurntableEx*>(game->m_pBonusTurntable) != nullptr, c.braked);
+    Click("转动按钮");
+    Pump();
+    // A braked wheel keeps its speed for the 1.5 s before it looks for its card.
+    int frames = 0;
+    while (game->m_bCardsTurning && frames < 2000) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(frames >= 150, c.braked) << frames;
+    Draw();
+    ExpectCentred(kWheelX[0], 5);
+    ExpectCentred(kWheelX[1], 1);
+    ExpectCentred(kWheelX[2], 8);
+    RunTo(0);
+    EXPECT_EQ(Caption("玩家筹码"), "1010");
+    ExpectScriptKept();
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
