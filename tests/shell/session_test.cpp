@@ -254,3 +254,157 @@ TEST_F(GateTest, KeysActOnlyOnceTheGameIsReadyAndStampThePlayTimeAsTheTableSays)
 
 }  // namespace
 }  // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+TEST_F(GateTest, TheCloseGateAsksEachKindForItsOwnRoundState) {
+  HWND frame = nullptr;
+  RunWith([&](int turn) {
+    if (turn != 0) return;
+    CSlotGame* game = g_pSlotGame;
+    frame = g_hMainWnd;
+    const struct {
+      const char* what;
+      int kind, card, mahjong, autoPlay, stopRequested;
+    } busy[] = {
+        {"poker cards out", 1, 3, 0, 0, 0},   {"mahjong round", 2, 0, 5, 0, 0},
+        {"mahjong auto-play", 2, 0, 0, 1, 0}, {"mahjong auto-play stop asked", 2, 0, 0, 0, 1},
+        {"unknown kind", 5, 0, 0, 0, 0},
+    };
+    for (const auto& b : busy) {
+      SCOPED_TRACE(b.what);
+      g_nGameType = b.kind;
+      game->m_nCardState = b.card;
+      game->m_nMahjongState = b.mahjong;
+      game->m_bAutoPlaying = b.autoPlay;
+      game->m_bAutoStopRequested = b.stopRequested;
+      SendMessageA(frame, WM_CLOSE, 0, 0);
+      SendMessageA(frame, WM_COMMAND, 0xF060, 0);
+      EXPECT_TRUE(IsWindow(frame));
+      EXPECT_EQ(g_bExiting, 0);
+      EXPECT_EQ(g_bQuitSent, 0);
+    }
+    // The poker kind has no auto-play: idle cards are enough.
+    g_nGameType = 1;
+    game->m_nCardState = game->m_nMahjongState = 0;
+    game->m_bAutoStopRequested = 0;
+    game->m_bAutoPlaying = 1;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+  });
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(Count("1599 quit"), 1);
+}
+
+TEST_F(GateTest, AfterTheExitButtonASecondCloseSendsNoSecondQuit) {
+  HWND frame = nullptr;
+  const int exitCode = RunWith([&](int turn) {
+    if (turn != 0) return;
+    frame = g_hMainWnd;
+    g_pSlotGame->RequestExit();  // what the exit button does
+    EXPECT_EQ(g_bExiting, 1);
+    PostMessageA(frame, WM_CLOSE, 0, 0);  // and the close box right after
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(Count("1599 quit"), 1);
+  EXPECT_EQ(server->Requests().back(), "1599 quit");
+}
+
+// A main UI with the marquee, given to the game once it is ready.
+class TimersTest : public GateTest {
+ protected:
+  void SetUp() override {
+    GateTest::SetUp();
+    WriteFile("text", std::string("[TEXT]\nconnect=") + kConnectText + "\ntoolong=" + kTooLongText +
+                          "\nwelcome=hello\n[MONEY]\nnot_enough=short\nno_money=none left\n"
+                          "[WEEK]\nmessage=week %d %d %d\n[FONT]\ncharset=1\nsize=12\n");
+    WriteFile("leaf.ini", "[SETING]\nsize=10,10\nvisible=true\nenable=true\n");
+    WriteFile("marquee-ui.ini",
+              zqUtf8ToGbk("[SETING]\nsize=800,600\nvisible=true\nenable=true\n"
+                          "[ITEM_1]\nstyle=active_caption\nname=活动字幕\nconfig=leaf.ini\n"));
+  }
+  static std::string Marquee() {
+    CZqUIPanel* p = g_pMainFrame->FindUIFromName(zqUtf8ToGbk("活动字幕").c_str());
+    return p ? p->GetCaption() : "(none)";
+  }
+};
+
+TEST_F(TimersTest, TheFramesTimersEndTheWarningAfterOneAndAHalfSecondsAndLeaveEightSecondsAfterNoMoney) {
+  DWORD warned = 0, restored = 0, noMoney = 0, exiting = 0;
+  observe = [&] {
+    CSlotGame* game = g_pSlotGame;
+    if (!g_pMainFrame || !game) return;
+    if (!warned) {
+      // Ready, with the second entry's credits.
+      if (!g_bGameReady || game->m_nCredits != 1000) return;
+      ASSERT_EQ(game->GetMainUI()->Create("marquee-ui.ini", SScreenPoint(0, 0), nullptr), 1);
+      // A repeated bet of two units with 15 credits: the warning.
+      game->m_nCredits = 15;
+      game->m_nLastBet = 2;
+      SendMessageA(g_pMainFrame->GetView().m_hWnd, WM_KEYDOWN, VK_SPACE, 1);
+      EXPECT_EQ(Marquee(), "short");
+      warned = Elapsed();
+    } else if (!restored) {
+      if (Marquee() == "short") return;
+      EXPECT_EQ(Marquee(), "week 0 0 0");
+      restored = Elapsed();
+      // Credits below one unit at a round end: no money, and the game leaves by itself.
+      game->m_nCredits = 5;
+      EXPECT_EQ(game->CheckCredits(), 0);
+      EXPECT_EQ(Marquee(), "none left");
+      noMoney = Elapsed();
+    } else if (!exiting && g_bExiting) {
+      exiting = Elapsed();
+    }
+  };
+  EXPECT_EQ(StartAgainstServer(std::string(kJoinScript) + "silent\n"), 0);
+  ASSERT_NE(exiting, 0u);
+  EXPECT_GE(restored - warned, 1500u);
+  EXPECT_LE(restored - warned, 1560u);
+  EXPECT_GE(exiting - noMoney, 8000u);
+  EXPECT_LE(exiting - noMoney, 8060u);
+  EXPECT_EQ(Count("1599 quit"), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// Counts the application's idle passes by the time each one starts.
+class PassProbe : public CZqTask {
+ public:
+  PassProbe() { m_bReady = m_bActive = 1; }
+  void OnLoop(DWORD) override { times.push_back(timeGetTime()); }
+  std::vector<DWORD> times;
+};
+
+TEST_F(GateTest, InactiveTheClientGoesOnTakingRepliesAndUpdatingTheGameWithAPassEvery30ms) {
+  PassProbe probe;
+  bool deactivated = false, done = false;
+  observe = [&] {
+    CSlotGame* game = g_pSlotGame;
+    if (done || !g_bGameReady || !g_pMainFrame || !game) return;
+    if (!deactivated) {
+      if (game->m_nCredits != 1000) return;
+      CZqFunc::GetZqApp()->SetTask(&probe, 1);
+      zqInjectActivation(FALSE);
+      EXPECT_EQ(g_pMainFrame->GetSoundVolume(), -10000);
+      game->m_dwLastPlayTime = 0;
+      // A request out and its reply in, both while inactive.
+      g_NetTask.SendEnterGame();
+      deactivated = true;
+      return;
+    }
+    if (game->m_nCredits != 2500 || probe.times.size() < 40) return;
+    done = true;
+    CZqFunc::GetZqApp()->SetTask(&probe, 0);
+    EXPECT_NE(game->m_dwLastPlayTime, 0u);  // the game was updated
+    for (size_t i = 1; i < probe.times.size(); ++i) EXPECT_EQ(probe.times[i] - probe.times[i - 1], 30u) << i;
+    zqInjectActivation(TRUE);
+    zqInjectClose(g_hMainWnd);
+  };
+  EXPECT_EQ(StartAgainstServer(std::string(kJoinScript) + "expect 1510 3\nreply 1521 1 0 2500\nsilent\n"), 0);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(Count("1599 quit"), 1);
+}
+
+}  // namespace
+}  // namespace shelltest
