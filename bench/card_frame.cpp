@@ -40,6 +40,7 @@ struct CardScene {
 };
 
 void RunDealFrames(benchmark::State& state, bool effects) {
+  typicalframe::Seconds();
   CardScene scene(effects);
   if (!scene.ready) {
     state.SkipWithError("the sample data or the game did not load");
@@ -47,6 +48,8 @@ void RunDealFrames(benchmark::State& state, bool effects) {
   }
   int round = 0;
   scene.deal(round);
+  scene.stage.Frame();
+  FrameReport report(state, scene.stage);
   for (auto _ : state) {
     scene.stage.Frame();
     // Dealt again before the cards land, so every frame has five reels turning.

@@ -70,11 +70,14 @@ struct MahjongScene {
 };
 
 void BM_MahjongBusiestFrame(benchmark::State& state) {
+  typicalframe::Seconds();
   MahjongScene scene;
   if (!scene.ready) {
     state.SkipWithError("the game folder did not load");
     return;
   }
+  scene.stage.Frame();
+  FrameReport report(state, scene.stage);
   for (auto _ : state) {
     scene.keepEffects();
     scene.stage.Frame();

@@ -3,6 +3,9 @@
 // in as the given slot type and then stays silent.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,10 +14,12 @@
 #include "ScriptMode.h"
 #include "SlotServer.h"
 #include "ZqLib.h"
+#include "alloc_count.h"
 #include "engine_window.h"
 #include "games/core/SlotGame.h"
 #include "net/ClientGlobals.h"
 #include "net/NetTask.h"
+#include "typical_frame.h"
 
 struct SlotBenchStage {
   HWND wnd = nullptr;
@@ -24,7 +29,8 @@ struct SlotBenchStage {
   std::unique_ptr<CSlotGame> game;
   std::unique_ptr<CScriptMode> mode;
   std::unique_ptr<CSlotServer> server;
-  bool ready = false;  // the pack (when asked for) loaded
+  bool ready = false;    // the pack (when asked for) loaded
+  long allocations = 0;  // made inside Frame()
 
   // packPath null: the game reads loose files only.
   SlotBenchStage(const char* title, const char* packPath) {
@@ -73,8 +79,10 @@ struct SlotBenchStage {
 
   // One frame of the client's idle pass, 16 ms after the last.
   void Frame() {
+    const long before = benchalloc::Count();
     zqAdvanceClock(16);
     app->DoIdle();
+    allocations += benchalloc::Count() - before;
   }
 
   ~SlotBenchStage() {
@@ -90,4 +98,29 @@ struct SlotBenchStage {
     delete app;
     CloseEngineWindow();
   }
+};
+
+// Reports a run of frames beside its time: `vs_typical`, a frame's time over the typical frame's
+// measured in the same process, and `allocs_per_frame`. Made after the first frame, before the
+// loop; the typical frame must have been measured before the stage was opened.
+class FrameReport {
+ public:
+  FrameReport(benchmark::State& state, const SlotBenchStage& stage)
+      : state_(state),
+        stage_(stage),
+        allocations_(stage.allocations),
+        start_(std::chrono::steady_clock::now()) {}
+  ~FrameReport() {
+    const double frames = double(state_.iterations());
+    if (frames == 0) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    state_.counters["vs_typical"] = seconds / frames / typicalframe::Seconds();
+    state_.counters["allocs_per_frame"] = double(stage_.allocations - allocations_) / frames;
+  }
+
+ private:
+  benchmark::State& state_;
+  const SlotBenchStage& stage_;
+  long allocations_;
+  std::chrono::steady_clock::time_point start_;
 };

@@ -105,6 +105,7 @@ struct TurntableScene {
 };
 
 void RunSpinFrames(benchmark::State& state, bool effects) {
+  typicalframe::Seconds();
   TurntableScene scene(effects);
   if (!scene.ready) {
     state.SkipWithError("the sample data or the game did not load");
@@ -112,6 +113,8 @@ void RunSpinFrames(benchmark::State& state, bool effects) {
   }
   int round = 0;
   scene.spin(round);
+  scene.stage.Frame();
+  FrameReport report(state, scene.stage);
   for (auto _ : state) {
     scene.replay();
     scene.stage.Frame();

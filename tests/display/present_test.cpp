@@ -1,4 +1,5 @@
 // Presenting the back buffer into a window's client area, and the PNG of what it shows.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -59,4 +60,38 @@ TEST_F(Present, AWindowsFrameGoesWithTheWindow) {
   hwnd = nullptr;
   EXPECT_EQ(zqDisplayPresentCount(gone), 0u);
   EXPECT_EQ(zqDisplayPresentedFrame(gone, nullptr, nullptr), nullptr);
+}
+
+TEST_F(Present, EveryStretchShowsTheBackBufferPixelAtEachPixelCentre) {
+  // Destinations inside and across the client area: slightly enlarged (the game window's case,
+  // copied in runs), unscaled and partly off the area's top-left, halved, and the first again
+  // after the others, since the columns of a stretch are kept between presents.
+  openWindow("display present stretches");
+  drawScene();
+  struct Case {
+    LONG left, top, w, h;
+  };
+  const Case cases[] = {
+      {0, 0, 808, 626}, {-30, -20, 800, 600}, {50, 40, 400, 300}, {3, 2, 700, 530}, {0, 0, 808, 626}};
+  for (const Case& c : cases) {
+    // A frame of one colour first, so pixels the stretch misses would show.
+    RECT all = client;
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = 0x00FF00FF;
+    ASSERT_EQ(primary->Blt(&all, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    RECT dest{client.left + c.left, client.top + c.top, client.left + c.left + c.w, client.top + c.top + c.h};
+    ASSERT_EQ(primary->Blt(&dest, target, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    int w = 0, h = 0;
+    const DWORD* frame = zqDisplayPresentedFrame(hwnd, &w, &h);
+    ASSERT_TRUE(frame);
+    int wrong = 0;
+    for (int y = std::max<LONG>(c.top, 0); y < std::min<LONG>(c.top + c.h, h); ++y)
+      for (int x = std::max<LONG>(c.left, 0); x < std::min<LONG>(c.left + c.w, w); ++x) {
+        const int sx = int((2 * int64_t(x - c.left) + 1) * width / (2 * int64_t(c.w)));
+        const int sy = int((2 * int64_t(y - c.top) + 1) * height / (2 * int64_t(c.h)));
+        wrong += frame[size_t(y) * w + x] != at(sx, sy);
+      }
+    EXPECT_EQ(wrong, 0) << "destination " << c.left << "," << c.top << " " << c.w << "x" << c.h;
+  }
 }

@@ -658,6 +658,90 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
   alpha->Release();
 }
 
+TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
+  // Point sampling and untextured fills under every colour and alpha operation the fused
+  // kernels take, blended and not: quads mapping texels 1:1 (whole and fractional offsets,
+  // repeating across and down, at whole and fractional screen positions), scaled, mirrored and
+  // rotated, each drawn by the fused kernels at every vector width and by the general path.
+  std::vector<DWORD> tex(41 * 29);
+  for (size_t i = 0; i < tex.size(); ++i) tex[i] = DWORD(i * 2654435761u) ^ DWORD(i * 40503u) << 24;
+  LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8);
+  struct Case {
+    float scaleX, scaleY;  // pixels per texel; negative mirrors
+    float du, dv;          // texel offset of the mapping
+    float angle = 0;
+    float repeat = 1;  // copies of the texture along each side
+  };
+  const Case cases[] = {{1, 1, 0, 0},
+                        {1, 1, 0.5f, 0.25f},
+                        {1, 1, -20.f, 7.f, 0, 2},
+                        {1, 1, 13.3f, -3.f, 0, 3},
+                        {1.5f, 0.7f, 0.3f, 0.2f},
+                        {-1, 1, 0, 0, 0, 1.5f},
+                        {2, 3, 0, 0.5f},
+                        {1.4f, 0.8f, 0.3f, 0.1f, -2.1f}};
+  const DWORD colorOps[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE, D3DTOP_MODULATE2X};
+  const DWORD alphaOps[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE};
+  auto draw = [&](bool general, DWORD colorOp, DWORD alphaOp, bool blend) -> std::vector<DWORD> {
+    clear(0x00406080);
+    int slot = 0;
+    for (const Case& c : cases)
+      for (LPDIRECTDRAWSURFACE7 t : {alpha, opaque, LPDIRECTDRAWSURFACE7(nullptr)}) {
+        preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, colorOp, alphaOp);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
+        dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
+        dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, general);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0);
+        dev->SetTexture(0, t);
+        const float x = float(10 + (slot % 6) * 130) + ((slot & 1) ? 0.37f : 0.f),
+                    y = float(10 + (slot / 6) * 150) + ((slot & 2) ? 0.61f : 0.f);
+        ++slot;
+        const float w = 41 * std::fabs(c.scaleX) * c.repeat, h = 29 * std::fabs(c.scaleY) * c.repeat;
+        const float u0 = (c.scaleX < 0 ? c.repeat : 0.f) + c.du / 41,
+                    u1 = (c.scaleX < 0 ? 0.f : c.repeat) + c.du / 41;
+        const float v0 = (c.scaleY < 0 ? c.repeat : 0.f) + c.dv / 29,
+                    v1 = (c.scaleY < 0 ? 0.f : c.repeat) + c.dv / 29;
+        const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+        const float cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h}, cu[4] = {u0, u1, u0, u1},
+                    cv[4] = {v0, v0, v1, v1};
+        D3DTLVERTEX v[4];
+        for (int j = 0; j < 4; ++j)
+          v[j] = vtx(x + 20 + (cx[j] - 20) * cs - (cy[j] - 20) * sn,
+                     y + 20 + (cx[j] - 20) * sn + (cy[j] - 20) * cs, 0xC0B07F3F, cu[j], cv[j]);
+        EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+      }
+    std::vector<DWORD> out(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) out[size_t(y) * width + x] = at(x, y);
+    return out;
+  };
+  const std::vector<int> widths = KernelWidths();
+  for (DWORD colorOp : colorOps)
+    for (DWORD alphaOp : alphaOps)
+      for (bool blend : {false, true}) {
+        const std::vector<DWORD> general = draw(true, colorOp, alphaOp, blend);
+        for (int wide : widths) {
+          zqDisplaySetKernelWidth(wide);
+          const std::vector<DWORD> fused = draw(false, colorOp, alphaOp, blend);
+          int differ = 0;
+          for (size_t i = 0; i < fused.size(); ++i)
+            if (fused[i] != general[i] && ++differ <= 3)
+              ADD_FAILURE() << "ops " << colorOp << "/" << alphaOp << " blend " << blend << " wide " << wide
+                            << " pixel " << i % width << "," << i / width << std::hex << " fused " << fused[i]
+                            << " general " << general[i];
+          EXPECT_EQ(differ, 0) << "ops " << colorOp << "/" << alphaOp << " blend " << blend << " wide "
+                               << wide;
+        }
+      }
+  zqDisplaySetKernelWidth(512);
+  dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+  dev->SetTexture(0, nullptr);
+  opaque->Release();
+  alpha->Release();
+}
+
 TEST_F(Raster, RowsWiderThanTheKernelBuffersMatchTheGeneralPath) {
   // A target wider than a row kernel's texel buffer: magnified rows are drawn in pieces, which
   // must continue one another's stepping exactly, at every vector width.

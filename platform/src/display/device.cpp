@@ -1,6 +1,8 @@
 // The Direct3D 7 device over the software rasterizer.
 #include "display/device.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,19 @@
 namespace zqdisplay {
 
 namespace {
+
+// A row of one colour: colours of four equal bytes (black, white) by memset, others four pixels
+// a store.
+void fillPixels(uint32_t* p, size_t n, uint32_t c) {
+  if ((c & 0xFFu) * 0x01010101u == c) {
+    std::memset(p, int(c & 0xFFu), n * 4);
+    return;
+  }
+  const __m128i v = _mm_set1_epi32(int(c));
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+  for (; i < n; ++i) p[i] = c;
+}
 
 D3DMATRIX identity() {
   D3DMATRIX m;
@@ -281,8 +296,8 @@ HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color,
     if (l >= r || t >= b) continue;
     for (LONG y = t; y < b; ++y) {
       if (flags & D3DCLEAR_TARGET)
-        std::fill_n(reinterpret_cast<uint32_t*>(target_->bits() + size_t(y) * target_->pitch()) + l, r - l,
-                    color);
+        fillPixels(reinterpret_cast<uint32_t*>(target_->bits() + size_t(y) * target_->pitch()) + l,
+                   size_t(r - l), color);
       if ((flags & D3DCLEAR_ZBUFFER) && y < zs->height() && r <= zs->width()) {
         BYTE* row = zs->bits() + size_t(y) * zs->pitch();
         if (zs->layout().bpp == 16)

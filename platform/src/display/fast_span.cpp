@@ -357,6 +357,29 @@ void flatBlend(const FastSpan& f) {
   }
 }
 
+// Point samples mapped one to one (du exactly one texel, dv zero): each run of the row is read
+// straight from the texture, four pixels a step, with no positions stepped per pixel.
+template <int C, int A, bool B>
+void pointCopy(const FastSpan& f) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d = _mm_unpacklo_epi8(_mm_set1_epi32(int(f.diffuse)), zero);
+  const __m128i aor = _mm_set1_epi32(int(f.alphaOr));
+  const uint32_t* row = f.tex + (f.v >> 16) * f.stride;
+  forWrappedColumns(f.u >> 16, f.n, f.width, [&](int at, int x, int count) {
+    const uint32_t* src = row + x;
+    uint32_t* dst = f.dst + at;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      const __m128i t = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), aor);
+      if constexpr (C == kSel1 && A == kSel1 && !B)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), t);
+      else
+        finish4<C, A, B>(t, d, dst + i);
+    }
+    for (; i < count; ++i) finish1<B>(ops<C, A>(widen1(src[i] | f.alphaOr), d), dst + i);
+  });
+}
+
 // The kernels of one state, by texture mode.
 template <int C, int A>
 constexpr FastKernels flatSet{.wrap = kernel<kNoTex, C, A, false, true>,
@@ -365,7 +388,8 @@ template <int C, int A>
 constexpr FastKernels flatBlendSet{.wrap = flatBlend<C, A>, .inside = flatBlend<C, A>};
 template <int C, int A, bool B>
 constexpr FastKernels pointSet{.wrap = kernel<kPoint, C, A, B, true>,
-                               .inside = kernel<kPoint, C, A, B, false>};
+                               .inside = kernel<kPoint, C, A, B, false>,
+                               .oneToOne = pointCopy<C, A, B>};
 template <int C, int A, bool B>
 constexpr FastKernels linearSet{.wrap = kernel<kLinear, C, A, B, true>,
                                 .inside = linearInside<C, A, B>,

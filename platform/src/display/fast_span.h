@@ -22,10 +22,10 @@ struct FastSpan {
 typedef void (*FastKernel)(const FastSpan&);
 
 // `wrap` handles any position; `inside` only spans whose samples (and their right and lower
-// neighbours when filtering) stay inside the texture without wrapping. Under bilinear
-// filtering, `oneToOne` (du of exactly one texel, dv zero) and `row` (dv zero, |du| at most
-// one texel) draw whole spans, giving `wrap`'s pixels: v inside [0, height), u any position
-// from which the span's last sample stays within 2^30, columns and rows wrapping.
+// neighbours when filtering) stay inside the texture without wrapping. `oneToOne` (du of
+// exactly one texel, dv zero) and, under bilinear filtering, `row` (dv zero, |du| at most one
+// texel) draw whole spans, giving `wrap`'s pixels: v inside [0, height), u any position from
+// which the span's last sample stays within 2^30, columns and rows wrapping.
 struct FastKernels {
   FastKernel wrap = nullptr, inside = nullptr, oneToOne = nullptr, row = nullptr;
 };

@@ -1,5 +1,5 @@
 // AVX2 forms of the hottest painting kernels: four pixels a step in 16-bit lanes (eight for
-// 1:1 mappings and flat fills). The arithmetic is the SSE2 kernels', lane for lane, so both
+// point samples, 1:1 mappings and flat fills). The arithmetic is the SSE2 kernels', lane for lane, so both
 // give the same pixels; the processor decides at run time which are used.
 #pragma GCC target("avx2")
 
@@ -115,6 +115,25 @@ inline void finish8(__m256i t, __m256i d, uint32_t* dst) {
     hi = blendOver<B>(hi, _mm256_unpackhi_epi8(px, zero));
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(lo, hi));
+}
+
+// The first `count` (1..8) lanes of a step of eight.
+inline __m256i lanes8(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// The same to the first `count` (1..8) of dst; nothing past them is read or written.
+template <int C, int A, bool B>
+inline void finish8(__m256i t, __m256i d, uint32_t* dst, int count) {
+  if (count == 8) return finish8<C, A, B>(t, d, dst);
+  const __m256i zero = _mm256_setzero_si256(), m = lanes8(count);
+  __m256i lo = ops<C, A>(_mm256_unpacklo_epi8(t, zero), d), hi = ops<C, A>(_mm256_unpackhi_epi8(t, zero), d);
+  if constexpr (B) {
+    const __m256i px = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), m);
+    lo = blendOver<B>(lo, _mm256_unpacklo_epi8(px, zero));
+    hi = blendOver<B>(hi, _mm256_unpackhi_epi8(px, zero));
+  }
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), m, _mm256_packus_epi16(lo, hi));
 }
 
 inline __m256i lerp16(__m256i a, __m256i b, __m256i iw, __m256i w) {
@@ -376,9 +395,96 @@ void flatBlend(const FastSpan& f) {
   }
 }
 
+// Positions p + lanes * step kept in [0, lim) as wrapStep keeps them: from (-lim, 2 lim) back
+// by one lim either way.
+inline __m256i wrapLanes(__m256i p, __m256i lim) {
+  p = _mm256_sub_epi32(p, _mm256_andnot_si256(_mm256_cmpgt_epi32(lim, p), lim));
+  return _mm256_add_epi32(p, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), p), lim));
+}
+
+// Eight steps of a wrapped coordinate in one, reduced below one lim so that wrapLanes holds.
+inline int32_t eightSteps(int32_t step, int32_t lim) { return int32_t(int64_t(step) * 8 % lim); }
+
+// Point samples at any position, eight pixels a step: the positions of all eight pixels walk
+// (and wrap) in lanes and their texels are gathered. Wrapped lanes equal the scalar walk's, so
+// the pixels are `kernel<kPoint>`'s; lanes past the span hold texels inside the texture too.
+template <int C, int A, bool B>
+void point(const FastSpan& f) {
+  const __m256i d = diffuse256(f.diffuse);
+  const __m256i aor = _mm256_set1_epi32(int(f.alphaOr));
+  const int32_t lu = f.width << 16, lv = f.height << 16;
+  int32_t u = f.u, v = f.v, us[8], vs[8];
+  for (int k = 0; k < 8; ++k) {
+    us[k] = u;
+    vs[k] = v;
+    u = wrapStep(u, f.du, lu);
+    v = wrapStep(v, f.dv, lv);
+  }
+  __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(us));
+  __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vs));
+  const __m256i limU = _mm256_set1_epi32(lu), limV = _mm256_set1_epi32(lv);
+  const __m256i su = _mm256_set1_epi32(eightSteps(f.du, lu)), sv = _mm256_set1_epi32(eightSteps(f.dv, lv));
+  const __m256i stride = _mm256_set1_epi32(f.stride);
+  const int* tex = reinterpret_cast<const int*>(f.tex);
+  uint32_t* dst = f.dst;
+  const int n = f.n;
+  for (int i = 0; i < n; i += 8) {
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vv, 16), stride), _mm256_srli_epi32(uu, 16));
+    const __m256i t = _mm256_or_si256(_mm256_i32gather_epi32(tex, at, 4), aor);
+    finish8<C, A, B>(t, d, dst + i, std::min(8, n - i));
+    uu = wrapLanes(_mm256_add_epi32(uu, su), limU);
+    vv = wrapLanes(_mm256_add_epi32(vv, sv), limV);
+  }
+}
+
+// Point samples mapped one to one: each run of the row read straight from the texture.
+template <int C, int A, bool B>
+void pointCopy(const FastSpan& f) {
+  const __m256i d = diffuse256(f.diffuse);
+  const __m256i aor = _mm256_set1_epi32(int(f.alphaOr));
+  const uint32_t* row = f.tex + (f.v >> 16) * f.stride;
+  forWrappedColumns(f.u >> 16, f.n, f.width, [&](int at, int x, int count) {
+    const uint32_t* src = row + x;
+    uint32_t* dst = f.dst + at;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+      const __m256i t = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)), aor);
+      if constexpr (C == kSel1 && A == kSel1 && !B)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), t);
+      else
+        finish8<C, A, B>(t, d, dst + i);
+    }
+    if (i < count) {
+      // Texels past the run are not read.
+      const __m256i t = _mm256_or_si256(
+          _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), lanes8(count - i)), aor);
+      finish8<C, A, B>(t, d, dst + i, count - i);
+    }
+  });
+}
+
+// No texture, no blending: one colour for every pixel.
+template <int C, int A>
+void flatFill(const FastSpan& f) {
+  const __m256i s = ops<C, A>(_mm256_set1_epi16(255), diffuse256(f.diffuse));
+  const __m128i px = _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_castsi256_si128(s));
+  const __m256i all = _mm256_broadcastd_epi32(px);
+  uint32_t* dst = f.dst;
+  const int n = f.n;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), all);
+  if (i < n) _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), lanes8(n - i), all);
+}
+
 // The kernels of one state, by texture mode.
 template <int C, int A>
+constexpr FastKernels flatSet{.wrap = flatFill<C, A>, .inside = flatFill<C, A>};
+template <int C, int A>
 constexpr FastKernels flatBlendSet{.wrap = flatBlend<C, A>, .inside = flatBlend<C, A>};
+template <int C, int A, bool B>
+constexpr FastKernels pointSet{
+    .wrap = point<C, A, B>, .inside = point<C, A, B>, .oneToOne = pointCopy<C, A, B>};
 template <int C, int A, bool B>
 constexpr FastKernels linearSet{.wrap = linearWrap<C, A, B>,
                                 .inside = linearInside<C, A, B>,
@@ -387,18 +493,54 @@ constexpr FastKernels linearSet{.wrap = linearWrap<C, A, B>,
 
 // clang-format off
 constinit const KernelRow kRows[] = {
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel1, .blend = false, .use = flatSet<kSel1, kSel1>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = flatBlendSet<kSel1, kSel1>},
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel2, .blend = false, .use = flatSet<kSel1, kSel2>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel2, .blend = true,  .use = flatBlendSet<kSel1, kSel2>},
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kMod,  .blend = false, .use = flatSet<kSel1, kMod>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kMod,  .blend = true,  .use = flatBlendSet<kSel1, kMod>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel1, .blend = false, .use = flatSet<kSel2, kSel1>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel1, .blend = true,  .use = flatBlendSet<kSel2, kSel1>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel2, .blend = false, .use = flatSet<kSel2, kSel2>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel2, .blend = true,  .use = flatBlendSet<kSel2, kSel2>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kMod,  .blend = false, .use = flatSet<kSel2, kMod>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kMod,  .blend = true,  .use = flatBlendSet<kSel2, kMod>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kSel1, .blend = false, .use = flatSet<kMod, kSel1>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kSel1, .blend = true,  .use = flatBlendSet<kMod, kSel1>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kSel2, .blend = false, .use = flatSet<kMod, kSel2>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kSel2, .blend = true,  .use = flatBlendSet<kMod, kSel2>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kMod,  .blend = false, .use = flatSet<kMod, kMod>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kMod,  .blend = true,  .use = flatBlendSet<kMod, kMod>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel1, .blend = false, .use = flatSet<kMod2x, kSel1>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel1, .blend = true,  .use = flatBlendSet<kMod2x, kSel1>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel2, .blend = false, .use = flatSet<kMod2x, kSel2>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel2, .blend = true,  .use = flatBlendSet<kMod2x, kSel2>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kMod,  .blend = false, .use = flatSet<kMod2x, kMod>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kMod,  .blend = true,  .use = flatBlendSet<kMod2x, kMod>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel1, .blend = false, .use = pointSet<kSel1, kSel1, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = pointSet<kSel1, kSel1, true>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel2, .blend = false, .use = pointSet<kSel1, kSel2, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel2, .blend = true,  .use = pointSet<kSel1, kSel2, true>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kMod,  .blend = false, .use = pointSet<kSel1, kMod, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kMod,  .blend = true,  .use = pointSet<kSel1, kMod, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel1, .blend = false, .use = pointSet<kSel2, kSel1, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel1, .blend = true,  .use = pointSet<kSel2, kSel1, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel2, .blend = false, .use = pointSet<kSel2, kSel2, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel2, .blend = true,  .use = pointSet<kSel2, kSel2, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kMod,  .blend = false, .use = pointSet<kSel2, kMod, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kMod,  .blend = true,  .use = pointSet<kSel2, kMod, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel1, .blend = false, .use = pointSet<kMod, kSel1, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel1, .blend = true,  .use = pointSet<kMod, kSel1, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel2, .blend = false, .use = pointSet<kMod, kSel2, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel2, .blend = true,  .use = pointSet<kMod, kSel2, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kMod,  .blend = false, .use = pointSet<kMod, kMod, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kMod,  .blend = true,  .use = pointSet<kMod, kMod, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel1, .blend = false, .use = pointSet<kMod2x, kSel1, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel1, .blend = true,  .use = pointSet<kMod2x, kSel1, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel2, .blend = false, .use = pointSet<kMod2x, kSel2, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel2, .blend = true,  .use = pointSet<kMod2x, kSel2, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kMod,  .blend = false, .use = pointSet<kMod2x, kMod, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kMod,  .blend = true,  .use = pointSet<kMod2x, kMod, true>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel1, .blend = false, .use = linearSet<kSel1, kSel1, false>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = linearSet<kSel1, kSel1, true>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel2, .blend = false, .use = linearSet<kSel1, kSel2, false>},

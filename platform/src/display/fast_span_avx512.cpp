@@ -1,5 +1,5 @@
-// AVX-512 forms of the inside, row and 1:1 bilinear kernels and of the flat blend: eight or
-// sixteen pixels a step in 16-bit lanes.
+// AVX-512 forms of the inside, row and 1:1 bilinear kernels, of the point-sampled kernels and
+// of the flat fills: eight or sixteen pixels a step in 16-bit lanes.
 // Same arithmetic as the SSE2 and AVX2 kernels, lane for lane.
 #pragma GCC target("avx2,avx512f,avx512bw,avx512vl")
 // GCC 12's AVX-512 headers trip these warnings on their own undefined-vector idiom.
@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "display/fast_span.h"
+#include "display/span_ops.h"
 
 namespace zqdisplay {
 
@@ -289,9 +290,85 @@ void flatBlend(const FastSpan& f) {
   }
 }
 
+// Positions kept in [0, lim) as wrapStep keeps them: from (-lim, 2 lim) back by one lim.
+inline __m512i wrapLanes(__m512i p, __m512i lim) {
+  p = _mm512_mask_sub_epi32(p, _mm512_cmpge_epi32_mask(p, lim), p, lim);
+  return _mm512_mask_add_epi32(p, _mm512_cmplt_epi32_mask(p, _mm512_setzero_si512()), p, lim);
+}
+
+// Point samples at any position, sixteen pixels a step: the positions walk (and wrap) in lanes
+// and the texels are gathered; lanes past the span hold texels inside the texture too.
+template <int C, int A, bool B>
+void point(const FastSpan& f) {
+  const __m512i d = diffuse512(f.diffuse);
+  const __m512i aor = _mm512_set1_epi32(int(f.alphaOr));
+  const int32_t lu = f.width << 16, lv = f.height << 16;
+  int32_t u = f.u, v = f.v, us[16], vs[16];
+  for (int k = 0; k < 16; ++k) {
+    us[k] = u;
+    vs[k] = v;
+    u = wrapStep(u, f.du, lu);
+    v = wrapStep(v, f.dv, lv);
+  }
+  __m512i uu = _mm512_loadu_si512(us), vv = _mm512_loadu_si512(vs);
+  const __m512i limU = _mm512_set1_epi32(lu), limV = _mm512_set1_epi32(lv);
+  const __m512i su = _mm512_set1_epi32(int32_t(int64_t(f.du) * 16 % lu));
+  const __m512i sv = _mm512_set1_epi32(int32_t(int64_t(f.dv) * 16 % lv));
+  const __m512i stride = _mm512_set1_epi32(f.stride);
+  uint32_t* dst = f.dst;
+  const int n = f.n;
+  for (int i = 0; i < n; i += 16) {
+    const __m512i at =
+        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vv, 16), stride), _mm512_srli_epi32(uu, 16));
+    const __m512i t = _mm512_or_si512(_mm512_i32gather_epi32(at, f.tex, 4), aor);
+    finish16<C, A, B>(t, d, dst + i, std::min(16, n - i));
+    uu = wrapLanes(_mm512_add_epi32(uu, su), limU);
+    vv = wrapLanes(_mm512_add_epi32(vv, sv), limV);
+  }
+}
+
+// Point samples mapped one to one: each run of the row read straight from the texture.
+template <int C, int A, bool B>
+void pointCopy(const FastSpan& f) {
+  const __m512i d = diffuse512(f.diffuse);
+  const __m512i aor = _mm512_set1_epi32(int(f.alphaOr));
+  const uint32_t* row = f.tex + (f.v >> 16) * f.stride;
+  forWrappedColumns(f.u >> 16, f.n, f.width, [&](int at, int x, int count) {
+    const uint32_t* src = row + x;
+    uint32_t* dst = f.dst + at;
+    for (int i = 0; i < count; i += 16) {
+      const int left = std::min(16, count - i);
+      // Texels past the run are not read.
+      const __mmask16 m = __mmask16(left == 16 ? 0xFFFF : (1u << left) - 1);
+      const __m512i t = _mm512_or_si512(_mm512_maskz_loadu_epi32(m, src + i), aor);
+      if constexpr (C == kSel1 && A == kSel1 && !B)
+        _mm512_mask_storeu_epi32(dst + i, m, t);
+      else
+        finish16<C, A, B>(t, d, dst + i, left);
+    }
+  });
+}
+
+// No texture, no blending: one colour for every pixel.
+template <int C, int A>
+void flatFill(const FastSpan& f) {
+  const __m512i s = ops<C, A>(_mm512_set1_epi16(255), diffuse512(f.diffuse));
+  const __m512i all = _mm512_broadcastd_epi32(_mm256_castsi256_si128(_mm512_cvtepi16_epi8(s)));
+  uint32_t* dst = f.dst;
+  const int n = f.n;
+  int i = 0;
+  for (; i + 16 <= n; i += 16) _mm512_storeu_si512(dst + i, all);
+  if (i < n) _mm512_mask_storeu_epi32(dst + i, __mmask16((1u << (n - i)) - 1), all);
+}
+
 // The kernels of one state, by texture mode.
 template <int C, int A>
+constexpr FastKernels flatSet{.wrap = flatFill<C, A>, .inside = flatFill<C, A>};
+template <int C, int A>
 constexpr FastKernels flatBlendSet{.wrap = flatBlend<C, A>, .inside = flatBlend<C, A>};
+template <int C, int A, bool B>
+constexpr FastKernels pointSet{
+    .wrap = point<C, A, B>, .inside = point<C, A, B>, .oneToOne = pointCopy<C, A, B>};
 // No wrapping form: spans that wrap are drawn by the narrower sets' kernels.
 template <int C, int A, bool B>
 constexpr FastKernels linearSet{
@@ -299,18 +376,54 @@ constexpr FastKernels linearSet{
 
 // clang-format off
 constinit const KernelRow kRows[] = {
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel1, .blend = false, .use = flatSet<kSel1, kSel1>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = flatBlendSet<kSel1, kSel1>},
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel2, .blend = false, .use = flatSet<kSel1, kSel2>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kSel2, .blend = true,  .use = flatBlendSet<kSel1, kSel2>},
+  {.tex = kNoTex,  .colour = kSel1,  .alpha = kMod,  .blend = false, .use = flatSet<kSel1, kMod>},
   {.tex = kNoTex,  .colour = kSel1,  .alpha = kMod,  .blend = true,  .use = flatBlendSet<kSel1, kMod>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel1, .blend = false, .use = flatSet<kSel2, kSel1>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel1, .blend = true,  .use = flatBlendSet<kSel2, kSel1>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel2, .blend = false, .use = flatSet<kSel2, kSel2>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kSel2, .blend = true,  .use = flatBlendSet<kSel2, kSel2>},
+  {.tex = kNoTex,  .colour = kSel2,  .alpha = kMod,  .blend = false, .use = flatSet<kSel2, kMod>},
   {.tex = kNoTex,  .colour = kSel2,  .alpha = kMod,  .blend = true,  .use = flatBlendSet<kSel2, kMod>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kSel1, .blend = false, .use = flatSet<kMod, kSel1>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kSel1, .blend = true,  .use = flatBlendSet<kMod, kSel1>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kSel2, .blend = false, .use = flatSet<kMod, kSel2>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kSel2, .blend = true,  .use = flatBlendSet<kMod, kSel2>},
+  {.tex = kNoTex,  .colour = kMod,   .alpha = kMod,  .blend = false, .use = flatSet<kMod, kMod>},
   {.tex = kNoTex,  .colour = kMod,   .alpha = kMod,  .blend = true,  .use = flatBlendSet<kMod, kMod>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel1, .blend = false, .use = flatSet<kMod2x, kSel1>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel1, .blend = true,  .use = flatBlendSet<kMod2x, kSel1>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel2, .blend = false, .use = flatSet<kMod2x, kSel2>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kSel2, .blend = true,  .use = flatBlendSet<kMod2x, kSel2>},
+  {.tex = kNoTex,  .colour = kMod2x, .alpha = kMod,  .blend = false, .use = flatSet<kMod2x, kMod>},
   {.tex = kNoTex,  .colour = kMod2x, .alpha = kMod,  .blend = true,  .use = flatBlendSet<kMod2x, kMod>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel1, .blend = false, .use = pointSet<kSel1, kSel1, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = pointSet<kSel1, kSel1, true>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel2, .blend = false, .use = pointSet<kSel1, kSel2, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kSel2, .blend = true,  .use = pointSet<kSel1, kSel2, true>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kMod,  .blend = false, .use = pointSet<kSel1, kMod, false>},
+  {.tex = kPoint,  .colour = kSel1,  .alpha = kMod,  .blend = true,  .use = pointSet<kSel1, kMod, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel1, .blend = false, .use = pointSet<kSel2, kSel1, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel1, .blend = true,  .use = pointSet<kSel2, kSel1, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel2, .blend = false, .use = pointSet<kSel2, kSel2, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kSel2, .blend = true,  .use = pointSet<kSel2, kSel2, true>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kMod,  .blend = false, .use = pointSet<kSel2, kMod, false>},
+  {.tex = kPoint,  .colour = kSel2,  .alpha = kMod,  .blend = true,  .use = pointSet<kSel2, kMod, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel1, .blend = false, .use = pointSet<kMod, kSel1, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel1, .blend = true,  .use = pointSet<kMod, kSel1, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel2, .blend = false, .use = pointSet<kMod, kSel2, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kSel2, .blend = true,  .use = pointSet<kMod, kSel2, true>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kMod,  .blend = false, .use = pointSet<kMod, kMod, false>},
+  {.tex = kPoint,  .colour = kMod,   .alpha = kMod,  .blend = true,  .use = pointSet<kMod, kMod, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel1, .blend = false, .use = pointSet<kMod2x, kSel1, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel1, .blend = true,  .use = pointSet<kMod2x, kSel1, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel2, .blend = false, .use = pointSet<kMod2x, kSel2, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kSel2, .blend = true,  .use = pointSet<kMod2x, kSel2, true>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kMod,  .blend = false, .use = pointSet<kMod2x, kMod, false>},
+  {.tex = kPoint,  .colour = kMod2x, .alpha = kMod,  .blend = true,  .use = pointSet<kMod2x, kMod, true>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel1, .blend = false, .use = linearSet<kSel1, kSel1, false>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel1, .blend = true,  .use = linearSet<kSel1, kSel1, true>},
   {.tex = kLinear, .colour = kSel1,  .alpha = kSel2, .blend = false, .use = linearSet<kSel1, kSel2, false>},

@@ -1,5 +1,6 @@
 // Presentation: blits onto the primary surface land in the frame of the target window's
 // client area, which the window system's back-end shows (headless it is only kept, for tests).
+#include <emmintrin.h>
 #include <png.h>
 
 #include <algorithm>
@@ -20,6 +21,14 @@ struct WindowFrame {
   int width = 0, height = 0;
   std::vector<DWORD> pixels;  // 0x00RRGGBB
   DWORD presents = 0;
+  // The columns of the last stretch, kept while the rectangles stay: the source column of each
+  // destination column from x0, and the runs in which they follow one another.
+  struct Run {
+    LONG at, from, count;
+  };
+  LONG colsKey[5] = {};
+  std::vector<LONG> cols;
+  std::vector<Run> runs;
 };
 
 std::mutex g_lock;
@@ -56,6 +65,16 @@ WindowFrame& frameFor(HWND hwnd, const RECT& area) {
   return f;
 }
 
+// A row of 32-bit pixels without their top bytes, four a step.
+void copyRgb(DWORD* out, const uint32_t* in, size_t n) {
+  const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), rgb));
+  for (; i < n; ++i) out[i] = in[i] & 0x00FFFFFFu;
+}
+
 }  // namespace
 
 HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& s) {
@@ -71,14 +90,31 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
   const PixelLayout& lay = src->layout();
   const DWORD bytes = lay.bytes();
   if (x0 < x1 && y0 < y1) {
-    std::vector<LONG> cols(size_t(x1 - x0));
-    for (LONG x = x0; x < x1; ++x)
-      cols[size_t(x - x0)] = s.left + LONG(((2 * int64_t(x - dl) + 1) * sw) / (2 * int64_t(dw)));
+    const LONG key[5] = {dl, dw, sw, s.left, x1 - x0};
+    if (f.cols.size() != size_t(x1 - x0) || !std::equal(key, key + 5, f.colsKey)) {
+      std::copy(key, key + 5, f.colsKey);
+      f.cols.resize(size_t(x1 - x0));
+      f.runs.clear();
+      for (LONG x = x0; x < x1; ++x) {
+        const LONG c = s.left + LONG(((2 * int64_t(x - dl) + 1) * sw) / (2 * int64_t(dw)));
+        f.cols[size_t(x - x0)] = c;
+        if (!f.runs.empty() && f.runs.back().from + f.runs.back().count == c)
+          ++f.runs.back().count;
+        else
+          f.runs.push_back({x, c, 1});
+      }
+    }
+    const std::vector<LONG>& cols = f.cols;
+    // Unscaled or slightly stretched rows are a few long runs, each copied whole.
+    const bool byRuns = lay.argb8888() && f.runs.size() * 8 <= cols.size();
     for (LONG y = y0; y < y1; ++y) {
       const LONG sy = s.top + LONG(((2 * int64_t(y - dt) + 1) * sh) / (2 * int64_t(dh)));
       const BYTE* row = src->bits() + size_t(sy) * src->pitch();
       DWORD* out = f.pixels.data() + size_t(y) * f.width;
-      if (lay.argb8888()) {
+      if (byRuns) {
+        const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
+        for (const WindowFrame::Run& r : f.runs) copyRgb(out + r.at, r32 + r.from, size_t(r.count));
+      } else if (lay.argb8888()) {
         const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
         for (LONG x = x0; x < x1; ++x) out[x] = r32[cols[size_t(x - x0)]] & 0x00FFFFFFu;
       } else {
