@@ -411,3 +411,145 @@ TEST_F(MahjongRoundTest, ThePayTableSlidesOutAndInAtItsButtonsAndTheOtherButtonC
 
 }  // namespace
 }  // namespace gamestest
+
+namespace gamestest {
+namespace {
+
+// A round that wins `n` free games (row 1 earns bonus cards, so the intro plays), and a free game.
+std::string WinsFreeGames(const std::string& bet, int n) {
+  return bet + "reply 1543 1 0 abcdefabc ppp 100 " + std::to_string(n) + " 0 0 000 0 0 5000\n";
+}
+const std::string kFreeGame = kBet3 + "reply 1543 " + kNothing + "\n";
+
+class FreeSeriesTest : public MahjongRoundTest {
+ protected:
+  // Through the intro to the first free game's reels.
+  void PlayIntro() {
+    Pump();
+    RunTo(25);
+    RunTo(0);
+    Pump();
+    ASSERT_EQ(game->m_nMahjongState, 1);
+  }
+  void Click(const std::string& name) { game->OnUICmd(Panel(name), ZQ_UIMSG_CLICK, 0); }
+  void ExpectScriptKept() {
+    for (const std::string& f : mode->Failures()) ADD_FAILURE() << f;
+  }
+  std::vector<std::string> Bets() const {
+    std::vector<std::string> out;
+    for (const std::string& r : Requests())
+      if (r.rfind("1530", 0) == 0) out.push_back(r);
+    return out;
+  }
+};
+
+TEST_F(FreeSeriesTest, AStoppedSeriesWaitsForTheSpinButtonBeforeEachFreeGameAndEndsAsUsual) {
+  Start(WinsFreeGames(kBet1, 3) + kFreeGame + kFreeGame + kFreeGame);
+  SubPanel(Gbk("停止按钮").c_str());
+  game->Spin();
+  PlayIntro();
+  // During the first free game the player stops the series.
+  Click("停止按钮");
+  EXPECT_FALSE(game->m_pFreePanel2->IsEnable());
+  RunTo(0);
+  for (int free = 2; free <= 3; ++free) {
+    SCOPED_TRACE(free);
+    // Paused: no free game starts by itself; the free panel waits and the player may leave.
+    for (int i = 0; i < 300; ++i) Frame();
+    Pump();
+    EXPECT_EQ(game->m_nMahjongState, 0);
+    EXPECT_EQ(Bets().size(), size_t(free));
+    EXPECT_TRUE(Attached(game->m_pFreePanel));
+    EXPECT_FALSE(Attached(game->m_pFreePanel2));
+    EXPECT_TRUE(Panel("退出")->IsEnable());
+    EXPECT_EQ(Caption("活动字幕"), Gbk("还有" + std::to_string(4 - free) + "局"));
+    // The spin button plays the next one, free of charge.
+    Click("转动按钮");
+    Pump();
+    EXPECT_EQ(game->m_nMahjongState, 1);
+    EXPECT_EQ(Bets().back(), "1530 1 30 1 3 183");
+    EXPECT_EQ(Caption("autoplay"), std::to_string(3 - free));
+    EXPECT_TRUE(Attached(game->m_pFreePanel2));
+    EXPECT_FALSE(Attached(game->m_pFreePanel));
+    EXPECT_EQ(game->m_pFreePanel2->IsEnable(), free < 3);  // the last one cannot be stopped
+    EXPECT_EQ(game->m_nCredits, 990);
+    RunTo(0);
+  }
+  EXPECT_EQ(game->m_bFreeGames, 0);
+  EXPECT_TRUE(Attached(game->m_pControlPanel));
+  EXPECT_FALSE(Attached(game->m_pFreePanel));
+  EXPECT_FALSE(Attached(game->m_pFreePanel2));
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  EXPECT_EQ(Bets().size(), 4u);
+  ExpectScriptKept();
+}
+
+TEST_F(FreeSeriesTest, AutoPlayWaitsOutTheSeriesAndGoesOnAfterIt) {
+  Start(WinsFreeGames(kBet3, 2) + kFreeGame + kFreeGame + kBet3 + "reply 1543 " + kNothing + "\n");
+  game->OnUICmd(Panel("加"), ZQ_UIMSG_REPEAT, 0);
+  game->OnUICmd(Panel("加"), ZQ_UIMSG_REPEAT, 0);
+  Click("最大按钮");
+  Pump();
+  EXPECT_EQ(Caption("autoplay"), "1");
+  ASSERT_TRUE(game->IsAutoPlay());
+  RunTo(25);
+  EXPECT_EQ(Caption("autoplay"), "2");  // the free games now
+  EXPECT_FALSE(Attached(game->m_pAutoStopPanel));
+  RunTo(0);
+  for (int free = 0; free < 2; ++free) {
+    Pump();
+    ASSERT_EQ(game->m_nMahjongState, 1);
+    EXPECT_EQ(game->m_nCredits, 970);
+    RunTo(0);
+  }
+  // After the series the auto-play's last round goes out by itself, then auto-play ends.
+  Pump();
+  ASSERT_EQ(game->m_nMahjongState, 1);
+  EXPECT_EQ(Bets().size(), 4u);
+  EXPECT_EQ(Bets().back(), "1530 1 30 1 3 183");
+  EXPECT_EQ(game->m_nCredits, 940);
+  EXPECT_EQ(Caption("autoplay"), "0");
+  EXPECT_TRUE(Attached(game->m_pAutoStopPanel));
+  RunTo(0);
+  Pump();
+  EXPECT_EQ(Bets().size(), 4u);
+  EXPECT_FALSE(game->IsAutoPlay());
+  EXPECT_TRUE(Attached(game->m_pControlPanel));
+  EXPECT_FALSE(Attached(game->m_pAutoStopPanel));
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  ExpectScriptKept();
+}
+
+TEST_F(FreeSeriesTest, ASeriesStoppedDuringAutoPlayEndsWithThePlayerFreeToLeaveOrSpinOn) {
+  Start(WinsFreeGames(kBet3, 2) + kFreeGame + kFreeGame + kBet3 + "reply 1543 " + kNothing + "\n");
+  SubPanel(Gbk("停止按钮").c_str());
+  for (int i = 0; i < 3; ++i) game->OnUICmd(Panel("加"), ZQ_UIMSG_REPEAT, 0);
+  Click("最大按钮");
+  PlayIntro();
+  Click("停止按钮");
+  RunTo(0);
+  Click("转动按钮");  // the last free game
+  Pump();
+  RunTo(0);
+  Pump();
+  // The series is over and was stopped: auto-play waits with its count.
+  EXPECT_EQ(game->m_bFreeGames, 0);
+  EXPECT_EQ(game->m_nMahjongState, 0);
+  EXPECT_EQ(Bets().size(), 3u);
+  EXPECT_EQ(Caption("autoplay"), "2");
+  EXPECT_TRUE(Attached(game->m_pControlPanel));
+  EXPECT_TRUE(game->m_pControlPanel->IsEnable());
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  EXPECT_FALSE(game->IsAutoPlay());
+  // A spin takes auto-play up again.
+  Click("转动按钮");
+  Pump();
+  EXPECT_EQ(Bets().size(), 4u);
+  EXPECT_EQ(Caption("autoplay"), "1");
+  EXPECT_TRUE(game->IsAutoPlay());
+  EXPECT_TRUE(Attached(game->m_pAutoStopPanel));
+  ExpectScriptKept();
+}
+
+}  // namespace
+}  // namespace gamestest

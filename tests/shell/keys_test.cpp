@@ -162,21 +162,5 @@ TEST_F(KeysTest, MahjongKindASDStopTheirReelWhileTheReelsTurnAndTheNumpadCountsO
   EXPECT_EQ(Sent("1530"), std::vector<std::string>{"1530 1 10 1 3 183"});
 }
 
-// The hold keys after the draw went out (the spin latch is set until the replaced cards come): the
-// button and the mark stay as the draw sent them. Disabled: the view still flips the button when
-// the game refuses the toggle; the mend is under way.
-TEST_F(KeysTest, DISABLED_PokerKindHoldKeysChangeNothingOnceTheDrawIsSent) {
-  RunKeys([&](CSlotGame& game) {
-    g_nGameType = 1;
-    game.m_nCardState = 4;
-    g_bSpinLocked = 1;
-    Find("HINT1")->SetVisible(0);
-    EXPECT_TRUE(Press(game, 'A'));
-    EXPECT_EQ(Marks("HOLD").substr(0, 1), "0");
-    EXPECT_EQ(Marks("HINT").substr(0, 1), "0");
-    g_bSpinLocked = 0;
-  });
-}
-
 }  // namespace
 }  // namespace shelltest

@@ -388,6 +388,10 @@ void CSlotGame::EndMahjongRound() {
       SetAutoPlayCaption(m_nAutoPlay);
       show(m_pControlPanel);
       CheckCredits();
+      // The player stopped the series: auto-play keeps its count for his next spin, and until then
+      // nothing runs that would hold the exit.
+      m_bAutoPlaying = 0;
+      EnablePanel(exitButton, 1);
     } else if (m_bAutoPlaying) {
       if (CheckCredits()) {
         show(m_pAutoStopPanel);
