@@ -48,13 +48,14 @@ void RunDealFrames(benchmark::State& state, bool effects) {
   }
   int round = 0;
   scene.deal(round);
-  scene.stage.Frame();
-  FrameReport report(state, scene.stage);
-  for (auto _ : state) {
+  auto frame = [&] {
     scene.stage.Frame();
     // Dealt again before the cards land, so every frame has five reels turning.
     if (scene.game->CardReel(1)->GetState() != CCardReel::kCardSpin) scene.deal(++round);
-  }
+  };
+  for (int i = 0; i < SlotBenchStage::kWarmUpFrames; ++i) frame();
+  FrameReport report(state, scene.stage);
+  for (auto _ : state) frame();
 }
 void BM_CardDealFrame(benchmark::State& state) { RunDealFrames(state, false); }
 void BM_CardDealFrameWithEveryEffect(benchmark::State& state) { RunDealFrames(state, true); }

@@ -76,14 +76,15 @@ void BM_MahjongBusiestFrame(benchmark::State& state) {
     state.SkipWithError("the game folder did not load");
     return;
   }
-  scene.stage.Frame();
-  FrameReport report(state, scene.stage);
-  for (auto _ : state) {
+  auto frame = [&] {
     scene.keepEffects();
     scene.stage.Frame();
     // Started again before they slow down, so every frame has three reels turning.
     if (scene.game->CardReel(1)->GetState() != CCardReel::kTileSpin) scene.spin();
-  }
+  };
+  for (int i = 0; i < SlotBenchStage::kWarmUpFrames; ++i) frame();
+  FrameReport report(state, scene.stage);
+  for (auto _ : state) frame();
 }
 BENCHMARK(BM_MahjongBusiestFrame)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,10 @@
 #include "typical_frame.h"
 
 struct SlotBenchStage {
+  // Frames drawn before a run is measured: two seconds of the game's time, in which every
+  // effect's pictures have been shown once (the engine loads each on its first showing).
+  static constexpr int kWarmUpFrames = 125;
+
   HWND wnd = nullptr;
   CZqApp* app = nullptr;
   CZqEngine* engine = nullptr;
@@ -101,8 +105,8 @@ struct SlotBenchStage {
 };
 
 // Reports a run of frames beside its time: `vs_typical`, a frame's time over the typical frame's
-// measured in the same process, and `allocs_per_frame`. Made after the first frame, before the
-// loop; the typical frame must have been measured before the stage was opened.
+// measured in the same process, and `allocs_per_frame`. Made after the warm-up frames, before
+// the loop; the typical frame must have been measured before the stage was opened.
 class FrameReport {
  public:
   FrameReport(benchmark::State& state, const SlotBenchStage& stage)

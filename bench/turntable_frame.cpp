@@ -113,14 +113,15 @@ void RunSpinFrames(benchmark::State& state, bool effects) {
   }
   int round = 0;
   scene.spin(round);
-  scene.stage.Frame();
-  FrameReport report(state, scene.stage);
-  for (auto _ : state) {
+  auto frame = [&] {
     scene.replay();
     scene.stage.Frame();
     // Started again before the wheels stand, so every frame has them turning.
     if (!scene.turning() || scene.game->m_nTurntableState != 1) scene.spin(++round);
-  }
+  };
+  for (int i = 0; i < SlotBenchStage::kWarmUpFrames; ++i) frame();
+  FrameReport report(state, scene.stage);
+  for (auto _ : state) frame();
 }
 void BM_TurntableSpinFrame(benchmark::State& state) { RunSpinFrames(state, false); }
 void BM_TurntableSpinFrameWithEveryEffect(benchmark::State& state) { RunSpinFrames(state, true); }

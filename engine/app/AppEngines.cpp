@@ -1,5 +1,9 @@
 // The application's side of its engines: the per-pass update, render and present of each.
 #include "ZqApp.h"
+
+#include <iterator>
+#include <vector>
+
 #include "ZqEngine.h"
 
 long CZqApp::UpdateEngine(CZqEngine* engine) {
@@ -15,11 +19,19 @@ long CZqApp::UpdateEngine(CZqEngine* engine) {
 
 long CZqApp::UpdateAllEngines() {
   if (!m_bActive && !m_bRunInBackground) return 0;
-  // Ids are collected first: an engine may unregister while it runs.
-  std::vector<int> ids;
-  ids.reserve(m_mapEngines.size());
-  for (auto& e : m_mapEngines) ids.push_back(e.first);
-  for (int id : ids) {
+  // Ids are collected first: an engine may unregister while it runs. A pass over a handful of
+  // engines takes no allocation.
+  int few[8];
+  std::vector<int> many;
+  int* ids = few;
+  if (m_mapEngines.size() > std::size(few)) {
+    many.resize(m_mapEngines.size());
+    ids = many.data();
+  }
+  size_t count = 0;
+  for (auto& e : m_mapEngines) ids[count++] = e.first;
+  for (size_t i = 0; i < count; ++i) {
+    const int id = ids[i];
     CZqEngine* engine = GetEngine(id);
     if (!engine) continue;
     long hr = UpdateEngine(engine);
