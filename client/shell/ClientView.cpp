@@ -49,12 +49,13 @@ void StopCardReel(CSlotGame& game, int index) {
     }
 }
 
+// The button's look follows its mark: a key refused after the draw leaves both as they are.
 void ToggleHold(CSlotGame& game, int index) {
   char name[8] = "HOLD0";
   name[4] = char('1' + index);
+  if (!game.ToggleHold(name)) return;
   if (CZqUIPanel* panel = g_pMainFrame ? g_pMainFrame->FindUIFromName(name) : nullptr)
     panel->SetChecked(!panel->IsChecked());
-  game.ToggleHold(name);
 }
 
 }  // namespace

@@ -213,7 +213,9 @@ void CZqAnimation::PlayToReframe(int flag, int rewindFrames, int rewinds, int re
 
 long CZqAnimation::Update() {
   if (!m_pGroup) return -1;
-  if (m_nFrameCount == 1) return 0;
+  // A still picture does not move; a timed play of it (to its end, to a reframe) still ends at
+  // its time, or whoever waits for its end would wait for good.
+  if (m_nFrameCount == 1 && (m_nMode == 0 || m_dwTimeLimit == 0 || !m_pEngine)) return 0;
   if (m_nMode == 0 || !m_pEngine) return -1;
 
   const int64_t count = std::max<int64_t>(m_nFrameCount, 1);

@@ -83,7 +83,16 @@ SIZE ZQ_UI_ActiveCaption::_Measure(const char* text) const {
 
 long ZQ_UI_ActiveCaption::UpdateCaption() {
   m_vecLines.clear();
-  if (m_strCaption.empty()) return 0;
+  if (m_strCaption.empty()) {
+    // The still train of the flash mode is never replaced by a new one: an empty text takes it
+    // down, or the last text would stay lit.
+    if (m_bFlash) {
+      m_listShown.clear();
+      m_nNextLine = 0;
+      return UpdateCaptionEx();
+    }
+    return 0;
+  }
   for (std::string& piece : SplitLines(m_strCaption, kMaxCaptionText)) {
     const SIZE extent = _Measure(piece.c_str());
     SLineRecord record;

@@ -362,6 +362,28 @@ TEST_F(AnimationTest, UpdateResultsOfStillAndStoppedAnimations) {
   EXPECT_EQ(Step(stopped, 1000), -1);
 }
 
+TEST_F(AnimationTest, AStillPicturePlayedForATimeEndsWhenItsTimeIsOver) {
+  CZqAnimation still(engine);
+  ASSERT_EQ(still.Create(G(",3,3,3,1000").c_str()), 1);
+  ASSERT_EQ(still.GetFrameCount(), 1);
+  still.PlayToEnd(1, 0);
+  EXPECT_TRUE(still.IsPlaying());
+  long result = 0;
+  int steps = 0;
+  for (; steps < 100 && result != -1; ++steps) result = Step(still, 100);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(steps, 10);  // one frame's delay of 1000 units, as a longer pass times each frame
+  EXPECT_FALSE(still.IsPlaying());
+  EXPECT_EQ(still.GetCurrentFrameEx(), 3);
+
+  // To a reframe: its rewinds, then the end.
+  still.PlayToReframe(1, 0, 2, 1, 0);
+  for (steps = 0, result = 0; steps < 100 && result != -1; ++steps) result = Step(still, 100);
+  EXPECT_EQ(result, -1);
+  EXPECT_GT(steps, 10);
+  EXPECT_FALSE(still.IsPlaying());
+}
+
 TEST_F(AnimationTest, SetPos) {
   CZqAnimation a(engine);
   ASSERT_EQ(a.Create(G().c_str()), 1);

@@ -326,6 +326,43 @@ TEST_F(CardAnimTest, AFlashBlinksEveryCardThenShowsTheFacesAndRevealsThem) {
   EXPECT_EQ(frames, 3 * CCardAnimSet::kPlaces + 3) << "every third frame of 100 ms passes more than 200";
 }
 
+TEST_F(CardAnimTest, ABlinkEndedByAnItemAheadOfTheRestStillEndsTheSetsBlink) {
+  for (bool fade : {false, true}) {
+    SCOPED_TRACE(fade);
+    CCardAnimSet set(engine);
+    ASSERT_EQ(set.Load(SetFile().c_str()), 1);
+    fade ? set.FadeAndClear() : set.FlashAndShow();
+    zqAdvanceClock(1001);
+    // The first card reads a clock that has already passed the end: it reports it alone, once.
+    EXPECT_EQ(set.GetItem(0)->Update(), CCardAnimItem::kBlinkEnded);
+    int code = CCardAnimSet::kIdle, frames = 0;
+    while (code != CCardAnimSet::kRevealed && frames++ < 100) code = Tick(set, 100);
+    EXPECT_EQ(code, CCardAnimSet::kRevealed);
+  }
+}
+
+TEST_F(CardAnimTest, AfterTheFadeTheNextRowIsDealtFromTheFirstPlace) {
+  CCardAnimSet set(engine);
+  ASSERT_EQ(set.Load(SetFile().c_str()), 1);
+  const int row[3] = {1, 2, 3};
+  for (int r = 0; r < 3; ++r) {
+    set.DealRow(row);
+    ASSERT_EQ(DealToEnd(set), CCardAnimSet::kRowDealt);
+  }
+  set.FadeAndClear();
+  int code = CCardAnimSet::kIdle, frames = 0;
+  while (code != CCardAnimSet::kRevealed && frames++ < 100) code = Tick(set, 100);
+  ASSERT_EQ(code, CCardAnimSet::kRevealed);
+  for (int p = 0; p < CCardAnimSet::kPlaces; ++p)
+    EXPECT_EQ(set.GetPlaceStatus(p), CCardAnimSet::kPlaceFree) << p;
+  set.DealRow(row);
+  std::vector<int> order;
+  EXPECT_EQ(DealToEnd(set, &order), CCardAnimSet::kRowDealt);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  Draw(set);
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(Near(FaceShown(p), OverFrame(FaceRed(row[p]), 0))) << p;
+}
+
 TEST_F(CardAnimTest, AMissingFileImageOrFrameFailsTheLoad) {
   struct Case {
     const char* changes;

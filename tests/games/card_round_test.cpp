@@ -1,5 +1,6 @@
 // Poker-card rounds: the deal, the holds, the draw, the win presented and counted in, as the
 // player sees them (captions, marks, reels, credits) and the server sees them (requests).
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -171,11 +172,65 @@ TEST_F(CardRoundTest, ARoundDealsHoldsDrawsCountsTheWinInAndTheServerCorrectsThe
   EXPECT_EQ(game->m_nCredits, 1020);
 }
 
+TEST_F(CardRoundTest, ACopyOfTheDealAfterTheCardsLandedIsNoDrawAndTheRoundGoesOn) {
+  const std::string deal = "1543 3 0 0 a0 a1 k2 d3 f0 1 1 0 0 0 i";
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nreply 1531 3 1 10\nexpect 1542 0\nreply " + deal +
+        "\nexpect 1542 1 1 1 0 0 0*\nreply 1543 3 30 1 a0 a1 a2 d3 m3 0 0 0 0 0 b\n");
+  game->Spin();
+  Pump();
+  RunTo(4);
+  ASSERT_EQ(game->m_nCardState, 4);
+  // The deal again, a result of kind 0 and a refusal: the hold phase stays.
+  server->SendText(deal);
+  server->SendText("1541 30 1abc 1");
+  server->SendText("1531 3 0 0");
+  Pump(2);
+  EXPECT_EQ(game->m_nCardState, 4);
+  EXPECT_EQ(game->m_nTurntableState, 0);
+  EXPECT_FALSE(Panel("退出")->IsEnable());
+  EXPECT_EQ(g_bSpinLocked, 0);
+  EXPECT_EQ(Hints(), "11000");
+  game->Spin();
+  Pump();
+  RunTo(0);
+  EXPECT_EQ(Caption("玩家筹码"), "1020");
+  const std::vector<std::string> sent = Requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("1542 0")), 1);
+}
+
+TEST_F(CardRoundTest, ARefusedBetGivesTheSpinAndTheInfoButtonBack) {
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 0 0\nreply 1521 u 1 1000\n");
+  game->Spin();
+  EXPECT_FALSE(Panel("INFO")->IsEnable());
+  Pump();
+  EXPECT_EQ(game->m_nCardState, 0);
+  EXPECT_EQ(g_bSpinLocked, 0);
+  EXPECT_TRUE(Panel("INFO")->IsEnable());
+  EXPECT_TRUE(Panel("转动按钮")->IsEnable());
+  EXPECT_EQ(Caption("玩家筹码"), "1000");
+}
+
+TEST_F(CardRoundTest, AFolderWithoutItsWinFrameShowsTheLoadErrorAndLeavesOnce) {
+  WriteCardFolder();
+  Write("card.ini", "[MAIN]\nGameType=1\nui_config=card-main.ini\n");
+  NewGame();
+  Join();
+  const size_t before = Requests().size();
+  EXPECT_EQ(game->LoadGame("card.ini"), 0);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"Load resource error!"});
+  EXPECT_EQ(g_bExiting, 1);
+  EXPECT_EQ(ClosesPosted(), 1);
+  Exchange(before + 1);
+  ASSERT_EQ(Requests().size(), before + 1);
+  EXPECT_EQ(Requests().back(), "1599 quit");
+}
+
 TEST_F(CardRoundTest, EveryHoldCombinationIsSentAndKeepsExactlyItsCards) {
   Start("");
   for (int combo = 0; combo < 32; ++combo) {
     SCOPED_TRACE(combo);
     game->m_nBet = 1;
+    game->m_bBetPending = 1;  // the bet went out
     ASSERT_EQ(game->OnCardBetReply(10), 1);
     Pump(2);
     EXPECT_EQ(Requests().back(), "1542 0");
@@ -213,10 +268,12 @@ TEST_F(CardRoundTest, AJackpotRunsItsEffectsThenCountsInAndALosingRoundAfterItAd
   Start("");
   game->m_nBet = 3;
   game->m_nCredits = 970;
+  game->m_bBetPending = 1;  // the bet went out
   ASSERT_EQ(game->OnCardBetReply(30), 1);
   Result("3 0 0 j0 k0 l0 m0 b1 1 1 1 1 0 f");
   RunTo(4);
-  g_bSpinLocked = 1;
+  g_bSpinLocked = 1;  // the draw went out
+  game->m_bDrawPending = 1;
   Result("3 7500 3 j0 k0 l0 m0 a0 1 1 1 1 0 a");
   EXPECT_TRUE(game->m_bJackpot);
   EXPECT_EQ(game->m_nMultiple, 250);
@@ -240,10 +297,12 @@ TEST_F(CardRoundTest, AJackpotRunsItsEffectsThenCountsInAndALosingRoundAfterItAd
   // The next round loses: nothing is added, the round ends when its cards stop.
   game->m_nBet = 3;
   game->m_nCredits -= 30;
+  game->m_bBetPending = 1;  // the bet went out
   ASSERT_EQ(game->OnCardBetReply(30), 1);
   Result("3 0 0 b0 d1 f2 h3 m0 0 0 0 0 0 z");
   RunTo(4);
-  g_bSpinLocked = 1;
+  g_bSpinLocked = 1;  // the draw went out
+  game->m_bDrawPending = 1;
   Result("3 0 0 b0 d1 f2 h3 m0 0 0 0 0 0 z");
   RunTo(0);
   EXPECT_EQ(game->m_nCredits, 8440);
@@ -251,10 +310,12 @@ TEST_F(CardRoundTest, AJackpotRunsItsEffectsThenCountsInAndALosingRoundAfterItAd
   // A result kind '2' is no win either, whatever win it names.
   game->m_nBet = 1;
   game->m_nCredits -= 10;
+  game->m_bBetPending = 1;  // the bet went out
   ASSERT_EQ(game->OnCardBetReply(10), 1);
   Result("3 0 0 b0 d1 f2 h3 m0 0 0 0 0 0 z");
   RunTo(4);
-  g_bSpinLocked = 1;
+  g_bSpinLocked = 1;  // the draw went out
+  game->m_bDrawPending = 1;
   Result("3 500 2 b0 d1 f2 h3 m0 0 0 0 0 0 z");
   RunTo(0);
   EXPECT_EQ(game->m_nCredits, 8430);
@@ -263,6 +324,7 @@ TEST_F(CardRoundTest, AJackpotRunsItsEffectsThenCountsInAndALosingRoundAfterItAd
 TEST_F(CardRoundTest, MalformedResultsAreIgnoredAndTheRoundGoesOnWithTheNextValidOne) {
   Start("");
   game->m_nBet = 1;
+  game->m_bBetPending = 1;  // the bet went out
   ASSERT_EQ(game->OnCardBetReply(10), 1);
   for (const char* bad :
        {"3 0 0 a0 b1 c2 d3", "3 0 0 a0 b1 c2 d3 e10 0 0 0 0 0 z", "3 0 0 a0 b1 n2 d3 e0 0 0 0 0 0 z",
@@ -273,7 +335,8 @@ TEST_F(CardRoundTest, MalformedResultsAreIgnoredAndTheRoundGoesOnWithTheNextVali
   Result("3 0 0 a0 b1 c2 d3 e0 0 0 0 0 0 z");
   EXPECT_EQ(game->m_nCardState, 5);
   RunTo(4);
-  g_bSpinLocked = 1;
+  g_bSpinLocked = 1;  // the draw went out
+  game->m_bDrawPending = 1;
   for (const char* bad : {"3 x 1 a0 b1 c2 d3 e0 0 0 0 0 0 g", "3 20 1 a0 b1 c2 d3 e0 0 0 0 0 0",
                           "3 20 1 a0 b1 c2 d3 e 0 0 0 0 0 g"}) {
     Result(bad);
@@ -300,10 +363,12 @@ TEST_F(CardRoundTest, TheCoinBurstFollowsTheMultipleAndTheCountInTakesItsTime) {
     SCOPED_TRACE(c.win);
     game->m_nBet = 1;
     game->m_nBetUnit = 1;
+    game->m_bBetPending = 1;  // the bet went out
     ASSERT_EQ(game->OnCardBetReply(1), 1);
     Result("3 0 0 a0 a1 b2 c3 d0 1 1 0 0 0 i");
     RunTo(4);
-    g_bSpinLocked = 1;
+    g_bSpinLocked = 1;  // the draw went out
+    game->m_bDrawPending = 1;
     Result("3 " + std::to_string(c.win) + " 1 a0 a1 b2 c3 d0 1 1 0 0 0 i");
     RunTo(8);
     const int before = game->m_nShownCredits;
@@ -323,10 +388,12 @@ TEST_F(CardRoundTest, TheCoinBurstFollowsTheMultipleAndTheCountInTakesItsTime) {
   }
   // One millisecond frames with a win of 50 still count one credit each.
   game->m_nBet = 1;
+  game->m_bBetPending = 1;  // the bet went out
   ASSERT_EQ(game->OnCardBetReply(1), 1);
   Result("3 0 0 a0 a1 b2 c3 d0 1 1 0 0 0 i");
   RunTo(4);
-  g_bSpinLocked = 1;
+  g_bSpinLocked = 1;  // the draw went out
+  game->m_bDrawPending = 1;
   Result("3 50 1 a0 a1 b2 c3 d0 1 1 0 0 0 i");
   RunTo(8);
   game->Update(10);
@@ -343,13 +410,16 @@ TEST_F(CardRoundTest, AWinTableEndsAtItsFirstMissingKey) {
   Write("wintable.ini", table);
   Start("");
   EXPECT_EQ(game->m_PayTableRects.count("a3"), 1u);
-  EXPECT_EQ(game->m_PayTableRects.count("b2"), 1u);
+  EXPECT_EQ(game->m_PayTableRects.count("b2"), 0u);  // hand b lacks its cell for bet 3: none of it
   EXPECT_EQ(game->m_PayTableRects.count("b3"), 0u);
   EXPECT_EQ(game->m_PayTableRects.count("c0"), 0u);
-  game->m_szHandLetter[0] = 'c';
   game->m_nBet = 1;
-  game->SelectPayTableRects();
-  EXPECT_EQ(game->m_rcHandRow.right, 0);
+  for (char hand : {'b', 'c'}) {
+    game->m_szHandLetter[0] = hand;
+    game->SelectPayTableRects();
+    EXPECT_EQ(game->m_rcHandRow.right, 0) << hand;
+    EXPECT_EQ(game->m_rcHandCell.right, 0) << hand;
+  }
   game->m_szHandLetter[0] = 'a';
   game->SelectPayTableRects();
   EXPECT_EQ(game->m_rcHandRow.right, 9);

@@ -1,6 +1,8 @@
 // Mahjong nine-line rounds: the bet, the reels, the line win counted in, the extra prizes one after
 // the other and the free games, as the player sees them (captions, panels, lamps, bonus cards,
 // pixels) and the server sees them (requests).
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,14 +74,19 @@ class MahjongRoundTest : public SlotGameTest {
     }
     return frames;
   }
+  // The server's result, as after the round's luck request.
   void Result(const std::string& fields) {
     Fields f(fields);
+    if (game->m_nMahjongState == 0) game->m_bResultPending = 1;
     game->OnMahjongResult(f.get());
   }
   bool Attached(CZqUIPanel* panel) const {
     for (CZqUIPanel* p : game->GetMainUI()->GetSubPanels())
       if (p == panel) return true;
     return false;
+  }
+  void ExpectNoScriptFailures() {
+    for (const std::string& f : mode->Failures()) ADD_FAILURE() << f;
   }
   bool Flashing() { return dynamic_cast<ZQ_UI_ActiveCaption*>(Panel("活动字幕"))->IsFlash() == 1; }
   DWORD Px(int x, int y) {
@@ -330,6 +337,125 @@ TEST_F(MahjongRoundTest, MalformedResultsAreIgnoredAndTheRoundWaitsForAWholeOne)
   EXPECT_STREQ(game->CardReel(1)->GetResult(), "aaa");
 }
 
+TEST_F(MahjongRoundTest, RepliesThatNoRequestWaitsForLeaveTheIdleGameAndItsExitAlone) {
+  Start(kBet1 + "reply 1543 " + kNothing + "\nreply 1521 u 1 990\n");
+  // Another kind's result and bonus result, a result without its luck request, a refusal.
+  for (const std::string& stray :
+       {std::string("1541 30 1abc 1"), std::string("1551 40 c"),
+        std::string("1543 1 50 abcabcabc apa 000 0 0 0 000 0 0 5000"), std::string("1531 3 0 0")})
+    server->SendText(stray);
+  Pump();
+  EXPECT_EQ(game->m_nMahjongState, 0);
+  EXPECT_EQ(game->m_nTurntableState, 0);
+  EXPECT_EQ(game->m_nCredits, 1000);
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  game->Spin();
+  Pump();
+  RunTo(0);
+  EXPECT_EQ(Caption("玩家筹码"), "990");
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  game->RequestExit();
+  EXPECT_EQ(g_bExiting, 1);
+}
+
+TEST_F(MahjongRoundTest, AResultKindThatPaysNothingLeavesNoWinForTheServersTotal) {
+  Start(kBet1 + "reply 1543 9 40 abcabcabc apa 000 0 0 0 000 0 0 5000\nreply 1521 u 1 990\n");
+  game->Spin();
+  Pump();
+  EXPECT_EQ(game->m_nCredits, 990);
+  RunTo(0);
+  Pump();
+  EXPECT_EQ(game->m_nCredits, 990);
+  EXPECT_EQ(Caption("玩家筹码"), "990");
+}
+
+TEST_F(MahjongRoundTest, ARefusedFreeGameGivesTheSpinBackAndTheSeriesThenThePlayersBetGoOn) {
+  const std::string free = kBet3 + "reply 1543 1 0 abcdefabc ppp 000 0 0 0 000 0 0 5000\n";
+  Start(kBet1 + "reply 1543 1 0 abcdefabc ppp 100 2 0 0 000 0 0 5000\n" +
+        "expect 1530 1 30 1 3 183\nreply 1531 3 0 0\n" + free + free + kBet1 + "reply 1543 " + kNothing +
+        "\n");
+  game->Spin();
+  Pump();
+  RunTo(0);
+  ASSERT_EQ(game->m_bFreeGames, 1);
+  Pump();
+  // The first free game's bet is refused: the spin, the exit and the free panel come back.
+  EXPECT_EQ(game->m_nMahjongState, 0);
+  EXPECT_EQ(g_bSpinLocked, 0);
+  EXPECT_EQ(game->m_bBetPending, 0);
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  EXPECT_TRUE(Attached(game->m_pFreePanel));
+  EXPECT_FALSE(Attached(game->m_pFreePanel2));
+  EXPECT_EQ(game->m_nFreeGames, 2);
+  // Both free games are played from the next spin.
+  game->Spin();
+  Pump();
+  ASSERT_EQ(game->m_nMahjongState, 1);
+  RunTo(0);
+  Pump();
+  ASSERT_EQ(game->m_nMahjongState, 1);
+  RunTo(10);
+  RunTo(0);
+  EXPECT_EQ(game->m_bFreeGames, 0);
+  EXPECT_EQ(game->m_nCredits, 990);
+  // The player's own bet of one unit again, not the series' three.
+  game->Spin();
+  Pump();
+  EXPECT_EQ(Requests()[Requests().size() - 2], "1530 1 10 1 3 183");
+  EXPECT_EQ(Caption("玩家筹码"), "980");
+  ExpectNoScriptFailures();
+}
+
+TEST_F(MahjongRoundTest, ARepeatedBetTheCreditsDoNotCoverWarnsAndWithoutOneUnitOnlyTheExitIsLeft) {
+  Start(kBet3 + "reply 1543 " + kNothing + "\n", "", 40);
+  game->BetMaxAndSpin();
+  Pump();
+  RunTo(0);
+  ASSERT_EQ(game->m_nCredits, 10);
+  // The last bet of three units is more than is left: nothing goes out.
+  game->Spin();
+  Pump();
+  EXPECT_EQ(Requests().size(), 5u);
+  EXPECT_EQ(Caption("活动字幕"), Gbk("筹码不足"));
+  EXPECT_EQ(g_bSpinLocked, 0);
+  EXPECT_TRUE(Panel("转动按钮")->IsEnable());
+  EXPECT_EQ(game->m_nCredits, 10);
+  // Below one unit without a last bet: only the exit, and the latch stays.
+  game->m_nLastBet = 0;
+  game->m_nCredits = 5;
+  game->Spin();
+  Pump();
+  EXPECT_EQ(Requests().size(), 5u);
+  EXPECT_EQ(g_bSpinLocked, 1);
+  for (const char* name : {"一倍按钮", "最大按钮", "转动按钮"}) EXPECT_FALSE(Panel(name)->IsEnable()) << name;
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+}
+
+TEST_F(MahjongRoundTest, AFolderMissingAPieceShowsTheLoadErrorSendsOneQuitAndCloses) {
+  for (const char* section : {"DICECONFIG", "WINTABLELT", "ANIMATIONCONFIG", "WIN_TABLE", "FREE_PANEL2"}) {
+    SCOPED_TRACE(section);
+    mahjongfolder::Write(dir.path(), mahjongfolder::MahjongPanelNames(FixturePanelNames()));
+    std::ifstream in(dir.file("mahjong.ini"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = std::string("[") + section + "]";
+    ASSERT_NE(text.find(name), std::string::npos);
+    text.replace(text.find(name), name.size(), "[GONE]");
+    Write("mahjong.ini", text);
+    NewGame();
+    Join();
+    const size_t before = Requests().size();
+    EXPECT_EQ(game->LoadGame("mahjong.ini"), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Load resource error!"});
+    EXPECT_EQ(ClosesPosted(), 1);
+    Exchange(before + 1);
+    const std::vector<std::string> sent = Requests();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end()),
+              std::vector<std::string>{"1599 quit"});
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(MahjongRoundTest, TooFewCreditsAtLoadLeaveOnlyTheExit) {
   Start("", "", 5);
   EXPECT_EQ(g_bSpinLocked, 1);
@@ -383,6 +509,7 @@ TEST_F(MahjongRoundTest, AutoPlaySpinsByItselfUntilItsCountOrAStopEndsIt) {
 TEST_F(MahjongRoundTest, AutoPlayShowsAtMost9999AndABetReplyWithoutABetUnitIsIgnored) {
   Start("");
   game->m_nAutoPlay = 10001;
+  game->m_bBetPending = 1;
   game->OnMahjongBetReply(10);
   EXPECT_EQ(game->m_nAutoPlay, 10000);
   EXPECT_EQ(Caption("autoplay"), "9999");
@@ -390,6 +517,7 @@ TEST_F(MahjongRoundTest, AutoPlayShowsAtMost9999AndABetReplyWithoutABetUnitIsIgn
   EXPECT_EQ(game->IsAutoPlay(), 1);
   game->m_nAutoPlay = 9999;
   game->m_nBetUnit = 0;
+  game->m_bResultPending = 0;
   game->OnMahjongBetReply(10);
   EXPECT_EQ(game->m_nAutoPlay, 9999);
 }

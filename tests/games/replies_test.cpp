@@ -106,6 +106,7 @@ TEST_F(RepliesTest, BetReplyAsksForTheResultAndCountsAutoPlay) {
   game->GetMainUI()->DelSubPanel(game->m_pAutoStopPanel);
   game->m_pAutoStopPanel->SetEnable(0);
   game->m_nAutoPlay = 3;
+  game->m_bBetPending = 1;
 
   game->OnBetReply(30);
   Exchange(3);
@@ -123,6 +124,7 @@ TEST_F(RepliesTest, BetReplyAsksForTheResultAndCountsAutoPlay) {
 
 TEST_F(RepliesTest, BetReplyIsIgnoredDuringARoundOrWithoutABetUnit) {
   Join();
+  game->m_bBetPending = 1;
   game->m_nTurntableState = 1;
   game->SetBetUnit(10);
   game->OnBetReply(20);
@@ -181,6 +183,7 @@ TEST_F(RepliesTest, ARefusedAutoPlayBetEndsTheAutoPlay) {
 }
 
 TEST_F(RepliesTest, RoundResultWithAnUnknownKindIsIgnored) {
+  game->m_bResultPending = 1;
   for (const char* fields : {"50", "50 0abc 1 1 1", "50 4abc 1 1 1", "50 xabc 1 1 1"}) {
     Reply(&CSlotGame::OnRoundResult, fields);
     EXPECT_EQ(game->m_nTurntableState, 0) << fields;
@@ -193,6 +196,7 @@ TEST_F(RepliesTest, RoundResultStartsTheWheelsWithTheirShareOfTheSymbols) {
   auto* second = new RecordingTurntable(3);
   game->m_Turntables = {first, second};
   game->SetBet(2);
+  game->m_bResultPending = 1;
   Reply(&CSlotGame::OnRoundResult, "40 1abcdefghijklmnopqrst 1 0 1");
   EXPECT_EQ(first->got, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(second->got, (std::vector<int>{3, 4, 5}));
@@ -215,10 +219,12 @@ TEST_F(RepliesTest, RoundResultStartsTheWheelsWithTheirShareOfTheSymbols) {
 
 TEST_F(RepliesTest, BonusAndJackpotResultsMarkTheRoundAndLightNoLine) {
   game->m_Turntables = {new RecordingTurntable(3)};
+  game->m_bResultPending = 1;
   Reply(&CSlotGame::OnRoundResult, "0 2abc 1 1 1");
   EXPECT_EQ(game->m_bBonus, 1);
   EXPECT_EQ(std::vector<int>(game->m_anLineLit, game->m_anLineLit + 3), (std::vector<int>{0, 0, 0}));
   game->m_nTurntableState = 0;
+  game->m_bResultPending = 1;
   Reply(&CSlotGame::OnRoundResult, "900 3abc 1 0 0");
   EXPECT_EQ(game->m_bJackpot, 1);
   EXPECT_EQ(game->m_anLineLit[0], 1);
@@ -273,6 +279,7 @@ TEST_F(RepliesTest, ABonusDuringAutoPlayAsksForTheBonusAtOnce) {
 TEST_F(RepliesTest, BonusResultForABoxThatIsNotLoadedStillAwardsTheRound) {
   for (const char* target : {"z", "", "a"}) {
     game->m_nTurntableState = 3;
+    game->m_bBonusPending = 1;
     Reply(&CSlotGame::OnBonusResult, std::string("75 ") + target);
     EXPECT_EQ(game->m_nTurntableState, 4) << target;
     EXPECT_EQ(game->m_nRoundWin, 75) << target;
@@ -282,6 +289,7 @@ TEST_F(RepliesTest, BonusResultForABoxThatIsNotLoadedStillAwardsTheRound) {
 TEST_F(RepliesTest, BonusResultDuringAutoPlayCountsTheWinAtOnce) {
   game->m_bAutoPlaying = 1;
   game->m_nCredits = 10;
+  game->m_bBonusPending = 1;
   Reply(&CSlotGame::OnBonusResult, "75 c");
   EXPECT_EQ(game->m_nCredits, 85);
   EXPECT_EQ(game->m_nRoundWin, 0);

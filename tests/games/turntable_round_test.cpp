@@ -548,6 +548,115 @@ TEST_F(TurntableRoundTest, TheStopButtonEndsAutoPlayAtTheEndOfTheRound) {
   EXPECT_EQ(Requests().size(), 7u);
 }
 
+TEST_F(TurntableRoundTest, RepliesThatNoRequestWaitsForLeaveTheRoundAsTheServerPlaysIt) {
+  const std::string result = "1541 30 1" + Symbols("dhc") + " 1";
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nreply 1531 3 1 10\nexpect 1540 luck\nreply " + result +
+        "\nreply 1521 u 1 1020\n");
+  // Idle: a result and a bonus result that nobody asked for start nothing and pay nothing.
+  server->SendText(result);
+  server->SendText("1551 500 c");
+  server->SendText("1531 3 0 0");
+  Pump();
+  EXPECT_EQ(game->m_nTurntableState, 0);
+  EXPECT_EQ(game->m_nCredits, 1000);
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+
+  // The bet's acceptance comes twice: one luck request goes out.
+  Click("转动按钮");
+  Pump();
+  ASSERT_EQ(game->m_nTurntableState, 1);
+  // While the wheels turn: a bonus result and a refusal change nothing.
+  server->SendText("1551 500 c");
+  server->SendText("1531 3 0 0");
+  Pump(2);
+  EXPECT_EQ(game->m_nTurntableState, 1);
+  EXPECT_FALSE(Panel("退出")->IsEnable());
+  EXPECT_EQ(g_bSpinLocked, 1);
+  RunTo(6);
+  ASSERT_EQ(game->m_nTurntableState, 6);
+  // The result again during the count-in: the wheels stay, the win is counted once.
+  server->SendText(result);
+  Pump(2);
+  EXPECT_EQ(game->m_nTurntableState, 6);
+  RunTo(0);
+  Pump();
+  EXPECT_EQ(game->m_nCredits, 1020);
+  EXPECT_EQ(Caption("玩家筹码"), "1020");
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  const std::vector<std::string> sent = Requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("1540 luck")), 1);
+  ExpectScriptKept();
+}
+
+TEST_F(TurntableRoundTest, ABonusAskedForDuringTheCountInKeepsTheRoundUntilItsResultComes) {
+  Folder f;
+  f.bonusTable = true;
+  // A line win with the bonus: the bonus request goes out as the count-in starts.
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 40 2" + Symbols("ccc") +
+            " 0\nexpect 1550 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
+        f);
+  Click("转动按钮");
+  Pump();
+  RunWhileTurning();
+  ASSERT_EQ(game->m_nTurntableState, 6);
+  Pump();
+  ASSERT_EQ(Requests().size(), 6u);
+  // The win is counted in, and the round still waits for its bonus.
+  for (int i = 0; i < 500; ++i) Frame();
+  EXPECT_EQ(Caption("玩家筹码"), "1030");
+  EXPECT_EQ(game->m_nTurntableState, 6);
+  EXPECT_FALSE(Panel("退出")->IsEnable());
+  server->SendText("1551 60 f");
+  Pump(2);
+  EXPECT_EQ(game->m_nTurntableState, 2);
+  RunTo(0);
+  EXPECT_EQ(Caption("玩家筹码"), "1090");
+  EXPECT_TRUE(Panel("退出")->IsEnable());
+  ExpectScriptKept();
+}
+
+TEST_F(TurntableRoundTest, WhenAutoPlayEndsAStopAskedForInItsLastRoundLeavesTheExitOpen) {
+  const std::string round = "expect 1530 1 30 1 3 183\nreply 1531 3 1 30\nexpect 1540 luck\nreply 1541 0 1" +
+                            Symbols("abc") + " 0\n";
+  const struct {
+    const char* name;
+    std::string rounds;
+    int credits;
+  } cases[] = {
+      // The credits cover no further bet.
+      {"short credits", round + round, 75},
+      // The server refuses the next bet.
+      {"refused", round + "expect 1530 1 30 1 3 183\nreply 1531 3 0 0\nreply 1521 u 1 970\n", 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.rounds, Folder(), c.credits);
+    for (int i = 0; i < 5; ++i) game->OnUICmd(Panel("加"), ZQ_UIMSG_REPEAT, 0);
+    Click("最大按钮");
+    Pump();
+    ASSERT_TRUE(game->IsAutoPlay());
+    RunTo(0);  // the first round ends and the next bet goes out
+    // The stop in the last round (or while its bet waits): auto-play ends for another reason first.
+    if (c.credits == 75) {
+      Pump();
+      ASSERT_EQ(game->m_nTurntableState, 1);
+      Click("停止");
+      RunTo(0);
+    } else {
+      Click("停止");
+      Pump();
+    }
+    EXPECT_FALSE(game->IsAutoPlay());
+    EXPECT_EQ(game->m_bLeverPulled, 0);
+    EXPECT_TRUE(Panel("退出")->IsEnable());
+    Click("退出");
+    EXPECT_EQ(g_bExiting, 1);
+    EXPECT_EQ(ClosesPosted(), 1);
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
 }  // namespace gamestest
 

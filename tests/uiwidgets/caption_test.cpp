@@ -247,6 +247,30 @@ TEST_F(CaptionTest, AFlashingCaptionPulsesOverFourHundredMilliseconds) {
   delete cap;
 }
 
+TEST_F(CaptionTest, AFlashingCaptionGivenAnEmptyTextShowsNothing) {
+  ZQ_UI_ActiveCaption* cap = Make("WWWW", -100.0f);
+  cap->SetFlash(1);
+  ASSERT_FALSE(cap->GetShownLines().empty());
+  cap->SetCaption("");
+  EXPECT_TRUE(cap->GetShownLines().empty());
+  CZqSurface* back = engine->GetBackSurface();
+  back->Clear(back->ConvertColor(0xFF000000));
+  engine->PreparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
+  EXPECT_EQ(cap->Draw(SScreenPoint(100, 200)), 0);
+  int top = 0;
+  for (long y = 200; y < 230; ++y)
+    for (long x = 100; x < 400; ++x) {
+      BYTE r = 0;
+      back->GetPixelInfo(x, y, nullptr, &r, nullptr, nullptr);
+      top = std::max<int>(top, r);
+    }
+  EXPECT_EQ(top, 0);
+  // A text again flashes again.
+  cap->SetCaption("A");
+  EXPECT_EQ(Texts(cap), std::vector<std::string>{"A"});
+  delete cap;
+}
+
 TEST_F(CaptionTest, AFlashTrainAfterARestoreStillStartsAtTheFirstLine) {
   // A restore places a train and leaves the next line past the one-line caption; the longer
   // caption set afterwards must still show from its first line.

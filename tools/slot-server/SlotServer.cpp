@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -65,6 +66,10 @@ bool CSlotServer::Step(int waitMs) {
 void CSlotServer::Accept() {
   int fd = ::accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return;
+  // Each reply leaves at once: behind Nagle a second reply waited for the client's delayed
+  // acknowledgement, a real-time wait that a client on the manual clock sees at random.
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
   m_nClient = fd;
   ++m_nConnections;
   m_pChannel->Clear();

@@ -99,7 +99,8 @@ class CSlotGame : public CZqGame, public CNetGame {
   int CheckCredits();
   void SubtractShownWin(int amount);
   void ShowWinDigits(int on);
-  void ToggleHold(const char* name);
+  // 1 when the hold mark flipped (only in the hold phase, before the draw is sent).
+  int ToggleHold(const char* name);
   void StopExtraReel();
 
   // ---- the kinds ----
@@ -139,6 +140,10 @@ class CSlotGame : public CZqGame, public CNetGame {
   int CountInStep(DWORD dt) const;
   // A result reply the round cannot use is logged and left alone; the round waits for the next.
   static void LogIgnoredResult(const char* what);
+  // A reply that no request of the round waits for, logged and left alone.
+  static void LogIgnoredReply(const char* what);
+  // 1 while a bet went out and neither its acceptance nor its refusal has come.
+  int AwaitsBetReply() const;
   CZqUIPanel* FindMarquee() const;
   // "WEEK"/"message" with the three week counters.
   int FormatWeekText(char* out, size_t size) const;
@@ -168,6 +173,9 @@ class CSlotGame : public CZqGame, public CNetGame {
   // no-money notice, the spin locked and the timed exit.
   void ShowEntryState();
   int FinishLoading(int failed);
+  // "Load resource error!", the quit request and the exit, once per failed load.
+  void ReportLoadError();
+  int m_bLoadErrorShown = 0;
 
   // What the kinds' pieces do for the core.
   long RenderScreen();
@@ -210,6 +218,12 @@ class CSlotGame : public CZqGame, public CNetGame {
   int m_bAutoPlaying = 0;
   int m_bAutoStopRequested = 0;
   int m_bBetPending = 0;
+  // The reply a request of the round waits for: the kind-0 result (1541) after the luck request,
+  // the kind-0 bonus result (1551) after the bonus request, the kind-1 draw (1543) after the draw
+  // request. A reply that nothing waits for is logged and left alone.
+  int m_bResultPending = 0;
+  int m_bBonusPending = 0;
+  int m_bDrawPending = 0;
   int m_bWarningShown = 0;
   int m_bBettingOpen = 1;
   int m_bCardsTurning = 0;

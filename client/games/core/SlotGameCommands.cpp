@@ -67,6 +67,7 @@ void CSlotGame::Spin() {
           std::strcat(holds, hint && hint->IsVisible() ? "1 " : "0 ");
         }
         g_NetTask.SendDraw(holds);
+        m_bDrawPending = 1;
         m_bSpinHover = 0;
       }
       break;
@@ -182,9 +183,10 @@ void CSlotGame::CycleBet() {
 }
 
 void CSlotGame::DoubleBet() {
-  if (m_nTurntableState != 0 || m_nCredits <= 0) return;
+  if (m_nTurntableState != 0 || m_nCredits <= 0 || m_bBetPending) return;
   // The server decides whether the double bet is covered: nothing is taken here.
   g_NetTask.SendBet(2);
+  m_bBetPending = 1;
   m_nLastBet = 0;
 }
 
@@ -224,6 +226,8 @@ void CSlotGame::PickBonusBox(const char* name) {
   SetMarqueeFlash(0);
   ShowWeekText();
   g_NetTask.SendBonus(picks);
+  // Only the pick the round offered waits for its bonus result.
+  if (g_nGameType == 0 && m_nTurntableState == 3) m_bBonusPending = 1;
   EnablePanel(m_pBoxPanel, 0);
 }
 
@@ -279,6 +283,8 @@ void CSlotGame::ShowWinDigits(int on) {
 
 void CSlotGame::EndAutoPlay(int controlEnabled) {
   StopAutoPlay();
+  // A stop asked for in the last round would otherwise keep the exit and the close box refused.
+  m_bAutoStopRequested = 0;
   m_nAutoPlay = 0;
   SetAutoPlayCaption(0);
   SwapInControlPanel(controlEnabled);

@@ -22,21 +22,40 @@ int CSlotGame::ConfigExists(const char* name) const {
 
 int CSlotGame::LoadGame(const char* folder) {
   if (!folder || !*folder) return 0;
+  m_bLoadErrorShown = 0;
   UnloadGame();
   if (!ConfigExists(folder)) return 0;
   m_pEngine->LoadConfig(m_Config, folder);
   const long type = m_Config.GetLong("MAIN", "GameType", "0");
   if (type >= 0 && type <= 2) g_nGameType = static_cast<int>(type);
+  int loaded = 0;
   switch (g_nGameType) {
     case 0:
-      return LoadTurntableGame(folder);
+      loaded = LoadTurntableGame(folder);
+      break;
     case 1:
-      return LoadCardGame(folder);
+      loaded = LoadCardGame(folder);
+      break;
     case 2:
-      return LoadMahjongGame(folder);
+      loaded = LoadMahjongGame(folder);
+      break;
     default:
       return 0;
   }
+  // A kind loader that gave up on its own (no win frame, no bonus turntable) leaves the client as
+  // every failed load does, not silently.
+  if (!loaded) ReportLoadError();
+  return loaded;
+}
+
+void CSlotGame::ReportLoadError() {
+  // Once: the first report has sent the quit request and begun the exit.
+  if (m_bLoadErrorShown) return;
+  m_bLoadErrorShown = 1;
+  MessageBoxA(g_hMainWnd, "Load resource error!", "Error", MB_OK | MB_ICONERROR);
+  g_NetTask.SendQuit();
+  g_bExiting = 1;
+  PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
 }
 
 int CSlotGame::LoadMainUI() {
@@ -117,12 +136,7 @@ void CSlotGame::ShowEntryState() {
 
 int CSlotGame::FinishLoading(int failed) {
   if (CZqUIPanel* table = FindPanel(ZQ_GBK("赔率表"))) table->SetVisible(0);
-  if (failed) {
-    MessageBoxA(g_hMainWnd, "Load resource error!", "Error", MB_OK | MB_ICONERROR);
-    g_NetTask.SendQuit();
-    g_bExiting = 1;
-    PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
-  }
+  if (failed) ReportLoadError();
   ShowEntryState();
   // A folder whose screen could not be built is reported as not loaded.
   return failed ? 0 : 1;

@@ -31,6 +31,25 @@ void CSlotGame::LogIgnoredResult(const char* what) {
   std::fprintf(stderr, "client: 1543 ignored: %s\n", what);
 }
 
+void CSlotGame::LogIgnoredReply(const char* what) {
+  if (CZqDebug* log = CZqFunc::GetDebuger()) log->ADD_LOG("reply ignored: %s", what);
+  std::fprintf(stderr, "client: reply ignored: %s\n", what);
+}
+
+int CSlotGame::AwaitsBetReply() const {
+  if (!m_bBetPending || m_bResultPending) return 0;
+  switch (g_nGameType) {
+    case 0:
+      return m_nTurntableState == 0;
+    case 1:
+      return m_nCardState == 0;
+    case 2:
+      return m_nMahjongState == 0;
+    default:
+      return 0;
+  }
+}
+
 void CSlotGame::CountDownAutoPlay() {
   if (m_nAutoPlay > 0) {
     if (m_pControlPanel && m_pControlPanel->IsEnable()) {
@@ -78,36 +97,55 @@ void CSlotGame::OnMoneyNotify(char** fields) {
 }
 
 void CSlotGame::OnBetReply(int amount) {
-  if (m_nTurntableState != 0) return;
+  if (g_nGameType != 0 || !AwaitsBetReply()) {
+    LogIgnoredReply("1531 without a bet waiting for it");
+    return;
+  }
   // Without a bet unit the amount says nothing about the multiple.
   if (m_nBetUnit == 0) return;
   m_nBet = SafeDivide(amount, m_nBetUnit);
   CountDownAutoPlay();
   if (CZqUIPanel* exit = FindPanel(ZQ_GBK("退出"))) exit->SetEnable(0);
   g_NetTask.SendLuck();
+  m_bResultPending = 1;
   m_dwRoundStart = timeGetTime();
   SetBet(m_nBet);
 }
 
 void CSlotGame::OnBetRefused() {
-  if (!m_bBetPending) return;
+  // Only the bet still waiting for its answer can be refused: a refusal inside a round would open
+  // the exit and the spin over the round in play.
+  if (!AwaitsBetReply()) {
+    LogIgnoredReply("a refused 1531 without a bet waiting for it");
+    return;
+  }
   m_bBetPending = 0;
   g_bSpinLocked = 0;
   // An auto-play bet that the server refused ends the auto-play: no round will follow it.
-  if (m_bAutoPlaying) {
-    StopAutoPlay();
-    m_nAutoPlay = 0;
-    SetAutoPlayCaption(0);
-    SwapInControlPanel(1);
-  }
+  if (m_bAutoPlaying) EndAutoPlay(1);
   EnableSpinButtons(1, 1, 1, 1);
+  if (g_nGameType == 1) EnableInfoButton(1);
+  // A refused free game stays due: the series waits behind its own spin button, as when paused.
+  if (g_nGameType == 2 && m_bFreeGames) {
+    if (m_pFreePanel2) m_uiMain.DelSubPanel(m_pFreePanel2);
+    if (m_pFreePanel) {
+      m_pFreePanel->SetEnable(1);
+      m_uiMain.AddSubPanel(m_pFreePanel);
+    }
+    SetAutoPlayCaption(m_nFreeGames);
+  }
   ShowNotEnough();
 }
 
 void CSlotGame::OnRoundResult(char** fields) {
+  if (g_nGameType != 0 || m_nTurntableState != 0 || !m_bResultPending) {
+    LogIgnoredReply("1541 without a luck request waiting for it");
+    return;
+  }
   const char* code = Field(fields, 2);
   const char kind = code[0];
   if (kind != '1' && kind != '2' && kind != '3') return;
+  m_bResultPending = 0;
   m_nRoundWin = FieldNumber(fields, 1);
   SetWinCaption(0);
 
@@ -163,8 +201,10 @@ void CSlotGame::OnReelsStopped() {
     const int zeros[15] = {};
     if (m_pBonusTurntable) {
       g_NetTask.SendBonus(zeros);
+      m_bBonusPending = 1;
     } else if (IsAutoPlay()) {
       g_NetTask.SendBonus(zeros);
+      m_bBonusPending = 1;
       m_bBettingOpen = 0;
     } else {
       m_bBettingOpen = 0;
@@ -188,6 +228,11 @@ void CSlotGame::OnReelsStopped() {
 }
 
 void CSlotGame::OnBonusResult(char** fields) {
+  if (g_nGameType != 0 || !m_bBonusPending) {
+    LogIgnoredReply("1551 without a bonus request waiting for it");
+    return;
+  }
+  m_bBonusPending = 0;
   m_nRoundWin = FieldNumber(fields, 1);
   const int target = Field(fields, 2)[0] - 'a';
   if (m_pBonusTurntable) {

@@ -43,10 +43,7 @@ int CSlotGame::LoadMahjongGame(const char* /*folder*/) {
 
   // A folder that cannot be played leaves the client as a missing screen does.
   const auto fail = [this]() {
-    MessageBoxA(g_hMainWnd, "Load resource error!", "Error", MB_OK | MB_ICONERROR);
-    g_NetTask.SendQuit();
-    g_bExiting = 1;
-    PostMessageA(g_hMainWnd, WM_CLOSE, 0, 0);
+    ReportLoadError();
     return 0;
   };
 

@@ -75,6 +75,8 @@ void CSlotGame::PlaceMahjongBet() {
       m_uiMain.AddSubPanel(m_pFreePanel2);
     }
     g_NetTask.SendBet(3);
+    // A free game's bet waits for its answer like any other: a refusal gives the spin back.
+    m_bBetPending = 1;
     ShowFreeGamesLeft(m_nFreeGames - 1);
     SetAutoPlayCaption(m_nFreeGames - 1);
     if (m_nFreeGames == 1 && m_pFreePanel2) m_pFreePanel2->SetEnable(0);
@@ -117,7 +119,11 @@ void CSlotGame::PlaceMahjongBet() {
 void CSlotGame::OnMahjongBetReply(int amount) {
   // A second acceptance inside a round would ask for a second result over the one in play, and
   // without a bet unit the amount says nothing about the multiple.
-  if (m_nMahjongState != 0 || m_nBetUnit == 0) return;
+  if (!AwaitsBetReply()) {
+    LogIgnoredReply("1531 without a bet waiting for it");
+    return;
+  }
+  if (m_nBetUnit == 0) return;
   if (m_bFreeGames) {
     if (m_pWinTable) m_pWinTable->SlideOut();
     SetBet(3);
@@ -134,17 +140,23 @@ void CSlotGame::OnMahjongBetReply(int amount) {
   }
   EnablePanel(FindPanel(ZQ_GBK("退出")), 0);
   g_NetTask.SendLuck();
+  m_bResultPending = 1;
   if (m_pWinLineBlink) m_pWinLineBlink->SetState(CWinLineBlink::kOff);
 }
 
 void CSlotGame::OnMahjongResult(char** fields) {
   // Only the result the round asked for starts it; one inside a running round is not its own.
-  if (m_nMahjongState != 0) return;
+  if (m_nMahjongState != 0 || !m_bResultPending) {
+    LogIgnoredReply("1543 without a luck request waiting for it");
+    return;
+  }
   if (const char* what = MalformedField(fields)) {
     LogIgnoredResult(what);
     return;
   }
-  m_nLastBet = m_nBet;
+  m_bResultPending = 0;
+  // A free game's bet of three units is the series', not the player's: his own comes back after.
+  if (!m_bFreeGames) m_nLastBet = m_nBet;
   const char* symbols = Field(fields, kSymbolField);
   int column = 0;
   for (CCardReel* reel : m_CardReels) {
@@ -157,7 +169,9 @@ void CSlotGame::OnMahjongResult(char** fields) {
   if (m_pSpinSound) m_pSpinSound->PlayLoop();
 
   m_cResultKind = Field(fields, kKindField)[0];
-  m_nRoundWin = Amount(fields, kWinField);
+  // A result kind that pays nothing leaves no win behind for the next 1521 to subtract.
+  const bool pays = m_cResultKind == '1' || m_cResultKind == '2' || m_cResultKind == '3';
+  m_nRoundWin = pays ? Amount(fields, kWinField) : 0;
   // Both fields were checked for their length.
   for (int i = 0; i <= kGridCells; ++i) m_szSymbols[i] = i < kGridCells ? symbols[i] : 0;
   const char* awards = Field(fields, kAwardField);

@@ -124,8 +124,16 @@ void CCardAnimSet::FadeAndClear() {
 }
 
 int CCardAnimSet::AllBlinksEnded() {
+  // An item that ended its blink stays ended: the items read the clock one after the other, and
+  // one that ended a tick before the rest reports it only once.
   int ended = 0;
-  for (auto& item : m_Items) ended += item->Update() == CCardAnimItem::kBlinkEnded;
+  for (auto& item : m_Items) {
+    const int type = item->GetType();
+    if (type != CCardAnimItem::kFading && type != CCardAnimItem::kFlashing)
+      ++ended;
+    else
+      ended += item->Update() == CCardAnimItem::kBlinkEnded;
+  }
   return ended == static_cast<int>(m_Items.size());
 }
 
@@ -171,6 +179,8 @@ int CCardAnimSet::Update() {
     case kFading:
       if (AllBlinksEnded()) {
         for (auto& item : m_Items) item->Clear();
+        // The cleared places take the next series' rows from the first place again.
+        for (SPlace& p : m_Places) p.status = kPlaceFree;
         BeginReveal();
       }
       return kIdle;

@@ -119,20 +119,19 @@ int CSlotGame::LoadCardGame(const char* /*folder*/) {
   }
 
   // The pay table's rectangles: per hand letter its row ("0") and its cells for bets 1 to 3;
-  // the first empty value ends the table.
+  // the first empty value ends the table, and the hand it is missing from lights nothing (a row
+  // without all its cells is no part of the table).
   const std::string table = m_Config.GetString("WIN_TABLE", "config", "");
   CConfig rects;
   if (!table.empty() && engine->LoadConfig(rects, table.c_str())) {
     bool more = true;
     for (char letter = 'a'; more && letter <= 'z'; ++letter) {
       const char name[2] = {letter, 0};
-      for (const char* key : {"0", "1", "2", "3"}) {
-        if (std::string(rects.GetString(name, key, "")).empty()) {
-          more = false;
-          break;
-        }
+      for (const char* key : {"0", "1", "2", "3"})
+        if (std::string(rects.GetString(name, key, "")).empty()) more = false;
+      if (!more) break;
+      for (const char* key : {"0", "1", "2", "3"})
         m_PayTableRects[std::string(name) + key] = rects.GetRect(name, key, "0,0,0,0");
-      }
     }
   }
 

@@ -46,7 +46,11 @@ bool CardsAndHoldsValid(char** fields) {
 
 int CSlotGame::OnCardBetReply(int amount) {
   // A second acceptance inside a round would deal again over the cards in play.
-  if (m_nCardState != 0 || m_nBetUnit == 0) return 0;
+  if (!AwaitsBetReply()) {
+    LogIgnoredReply("1531 without a bet waiting for it");
+    return 0;
+  }
+  if (m_nBetUnit == 0) return 0;
   m_nBet = amount / m_nBetUnit;
   m_nCardState = 3;
   g_NetTask.SendDeal();
@@ -55,10 +59,14 @@ int CSlotGame::OnCardBetReply(int amount) {
 }
 
 void CSlotGame::OnCardResult(char** fields) {
+  // The hold phase takes a result only once the draw went out: a copy of the deal arriving
+  // then would end the round as the draw while the server's round stays open.
   if (m_nCardState == 3)
     ShowDealtCards(fields);
-  else if (m_nCardState == 4)
+  else if (m_nCardState == 4 && m_bDrawPending)
     ShowFinalCards(fields);
+  else
+    LogIgnoredReply("1543 without a deal or draw request waiting for it");
 }
 
 void CSlotGame::ShowDealtCards(char** fields) {
@@ -85,6 +93,7 @@ void CSlotGame::ShowFinalCards(char** fields) {
     CZqUIPanel* hint = FindPanel(name);
     holds[i] = hint && hint->IsVisible() ? '1' : '0';
   }
+  m_bDrawPending = 0;
   DealCards(fields, holds);
   m_bWin = 0;
   m_bJackpot = 0;
@@ -198,6 +207,7 @@ void CSlotGame::EndCardRound() {
   m_nTurntableState = 0;
   m_bCardsTurning = 0;
   m_bBetPending = 0;
+  m_bDrawPending = 0;
   m_bSpinHover = 0;
   m_bBettingOpen = 1;
   EnableSpinButtons(1, 1, 1, 1);
@@ -209,17 +219,21 @@ void CSlotGame::EndCardRound() {
   m_nCardState = 0;
 }
 
-void CSlotGame::ToggleHold(const char* name) {
+int CSlotGame::ToggleHold(const char* name) {
   // Only while the holds are open: a mark flipped after the draw went out would show a card the
   // server replaced as held.
-  if (g_nGameType != 1 || m_nCardState != 4 || g_bSpinLocked || !name) return;
+  if (g_nGameType != 1 || m_nCardState != 4 || g_bSpinLocked || m_bDrawPending || !name) return 0;
   char button[8], mark[8];
   for (int i = 1; i <= kCardHolds; ++i) {
     std::snprintf(button, sizeof(button), "HOLD%d", i);
     if (std::strcmp(button, name) != 0) continue;
     std::snprintf(mark, sizeof(mark), "HINT%d", i);
-    if (CZqUIPanel* hint = FindPanel(mark)) hint->SetVisible(!hint->IsVisible());
+    if (CZqUIPanel* hint = FindPanel(mark)) {
+      hint->SetVisible(!hint->IsVisible());
+      return 1;
+    }
   }
+  return 0;
 }
 
 void CSlotGame::SetHoldButtonStates(int s1, int s2, int s3, int s4, int s5) {

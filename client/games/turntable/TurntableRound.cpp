@@ -141,6 +141,7 @@ long CSlotGame::UpdateTurntableGame(DWORD dt) {
           // awaited as after a pick.
           const int zeros[15] = {};
           g_NetTask.SendBonus(zeros);
+          m_bBonusPending = 1;
           EnablePanel(m_pBoxPanel, 0);
           m_nTurntableState = 3;
         }
@@ -227,7 +228,9 @@ long CSlotGame::UpdateTurntableGame(DWORD dt) {
         m_pCoinOutSound->Stop();
       }
     }
-    if (m_nShownCredits >= m_nCredits) EndTurntableRound();
+    // A bonus asked for during the count-in (bonus turntable, auto-play) keeps the round: its
+    // result still has to come, and the next bet's replies would meet it.
+    if (m_nShownCredits >= m_nCredits && !m_bBonusPending) EndTurntableRound();
   }
 
   if (m_nTurntableState == 0 && m_nShownCredits >= m_nCredits) {
@@ -288,11 +291,9 @@ void CSlotGame::SettleAutoPlay() {
   CZqUIPanel* exit = FindPanel(ZQ_GBK("退出"));
   const long long cost = static_cast<long long>(m_nBetUnit) * m_nLastBet;
   if (m_nCredits < cost) {
-    StopAutoPlay();
-    m_nAutoPlay = 0;
-    SetAutoPlayCaption(0);
+    EndAutoPlay(1);
     EnablePanel(exit, 1);
-    SwapInControlPanel(1);
+    m_bLeverPulled = 0;
     ShowNotEnough();
     return;
   }
