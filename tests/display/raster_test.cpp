@@ -539,6 +539,16 @@ TEST_F(Raster, FusedKernelsMatchTheGeneralPath) {
 
 namespace {
 
+// The texels with their alpha in patches: wide runs fully transparent or fully opaque (which
+// blending may skip) beside runs of the texels' own alpha.
+std::vector<DWORD> Patches(std::vector<DWORD> tex) {
+  for (size_t i = 0; i < tex.size(); ++i) {
+    const size_t x = i % 41, y = i / 41, kind = (x / 13 + y / 7) % 3;
+    if (kind < 2) tex[i] = (tex[i] & 0xFFFFFF) | (kind ? 0xFF000000u : 0u);
+  }
+  return tex;
+}
+
 // The kernel widths this processor runs: 512 with AVX-512 (F, BW, VL), 256 with AVX2, and 128
 // always. The test's output says which ran and which were skipped, since asking for a width the
 // processor lacks would only run a narrower one again.
@@ -571,7 +581,8 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
   // (AVX-512 and AVX2 where the processor has them, and SSE2) and by the general span pipeline.
   std::vector<DWORD> tex(41 * 29);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = DWORD(i * 2654435761u) ^ DWORD(i * 40503u) << 24;
-  LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8);
+  LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8),
+                       patches = makeTexture(41, 29, Patches(tex));
   struct Case {
     float scaleX, scaleY;  // pixels per texel; negative mirrors
     float du, dv;          // texel offset of the mapping
@@ -606,7 +617,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
     clear(0x00406080);
     int slot = 0;
     for (size_t ci = part * half; ci < std::min(std::size(cases), part * half + half); ++ci)
-      for (const Case& c = cases[ci]; LPDIRECTDRAWSURFACE7 t : {alpha, opaque})
+      for (const Case& c = cases[ci]; LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches})
         for (DWORD colorOp : {DWORD(D3DTOP_MODULATE2X), DWORD(D3DTOP_SELECTARG1)}) {
           preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, colorOp, D3DTOP_MODULATE);
           dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, general);
@@ -654,6 +665,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
   zqDisplaySetKernelWidth(512);
   dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
   dev->SetTexture(0, nullptr);
+  patches->Release();
   opaque->Release();
   alpha->Release();
 }
@@ -665,7 +677,8 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
   // rotated, each drawn by the fused kernels at every vector width and by the general path.
   std::vector<DWORD> tex(41 * 29);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = DWORD(i * 2654435761u) ^ DWORD(i * 40503u) << 24;
-  LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8);
+  LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8),
+                       patches = makeTexture(41, 29, Patches(tex));
   struct Case {
     float scaleX, scaleY;  // pixels per texel; negative mirrors
     float du, dv;          // texel offset of the mapping
@@ -686,7 +699,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
     clear(0x00406080);
     int slot = 0;
     for (const Case& c : cases)
-      for (LPDIRECTDRAWSURFACE7 t : {alpha, opaque, LPDIRECTDRAWSURFACE7(nullptr)}) {
+      for (LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches, LPDIRECTDRAWSURFACE7(nullptr)}) {
         preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, colorOp, alphaOp);
         dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
         dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
@@ -695,8 +708,8 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
         dev->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
         dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0);
         dev->SetTexture(0, t);
-        const float x = float(10 + (slot % 6) * 130) + ((slot & 1) ? 0.37f : 0.f),
-                    y = float(10 + (slot / 6) * 150) + ((slot & 2) ? 0.61f : 0.f);
+        const float x = float(10 + (slot % 8) * 98) + ((slot & 1) ? 0.37f : 0.f),
+                    y = float(10 + (slot / 8) * 150) + ((slot & 2) ? 0.61f : 0.f);
         ++slot;
         const float w = 41 * std::fabs(c.scaleX) * c.repeat, h = 29 * std::fabs(c.scaleY) * c.repeat;
         const float u0 = (c.scaleX < 0 ? c.repeat : 0.f) + c.du / 41,
@@ -738,6 +751,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
   zqDisplaySetKernelWidth(512);
   dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
   dev->SetTexture(0, nullptr);
+  patches->Release();
   opaque->Release();
   alpha->Release();
 }

@@ -54,6 +54,19 @@ inline __m128i blendOver(__m128i s, __m128i dd) {
   return s;
 }
 
+// What blending a step comes to: where every alpha is 255 the blend gives the source, where
+// every alpha is 0 the destination, to the bit (the rounded products of 255 and 0 are exact).
+enum class Cover { kSome, kOpaque, kClear };
+inline Cover cover(__m128i lo, __m128i hi) {
+  // The mask bits of the alpha lanes' bytes.
+  constexpr int kAlpha = 0xC0C0;
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(lo, hi), _mm_setzero_si128())) & kAlpha) == kAlpha)
+    return Cover::kClear;
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lo, hi), _mm_set1_epi16(255))) & kAlpha) == kAlpha)
+    return Cover::kOpaque;
+  return Cover::kSome;
+}
+
 // One destination pixel in 16-bit lanes (low half).
 inline __m128i widen1(uint32_t px) {
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(px)), _mm_setzero_si128());
@@ -71,7 +84,9 @@ template <int C, int A, bool B>
 inline void finish2(__m128i t, __m128i d, uint32_t* dst) {
   const __m128i zero = _mm_setzero_si128();
   __m128i s = ops<C, A>(t, d);
-  if constexpr (B)
+  const Cover c = B ? cover(s, s) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome)
     s = blendOver<B>(s, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(s, zero));
 }
@@ -81,7 +96,9 @@ template <int C, int A, bool B>
 inline void finish4(__m128i t, __m128i d, uint32_t* dst) {
   const __m128i zero = _mm_setzero_si128();
   __m128i lo = ops<C, A>(_mm_unpacklo_epi8(t, zero), d), hi = ops<C, A>(_mm_unpackhi_epi8(t, zero), d);
-  if constexpr (B) {
+  const Cover c = B ? cover(lo, hi) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome) {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
     lo = blendOver<B>(lo, _mm_unpacklo_epi8(px, zero));
     hi = blendOver<B>(hi, _mm_unpackhi_epi8(px, zero));

@@ -72,11 +72,28 @@ inline V blendOver(V s, V dd) {
   return vadd(mul8(s, al), mul8(dd, vsub(v255(s), al)));
 }
 
+// What blending a step comes to: where every alpha is 255 the blend gives the source, where
+// every alpha is 0 the destination, to the bit (the rounded products of 255 and 0 are exact).
+enum class Cover { kSome, kOpaque, kClear };
+inline Cover cover(__m256i lo, __m256i hi) {
+  // The mask bits of the alpha lanes' bytes.
+  constexpr int kAlpha = int(0xC0C0C0C0u);
+  const __m256i zero = _mm256_setzero_si256();
+  if ((_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_or_si256(lo, hi), zero)) & kAlpha) == kAlpha)
+    return Cover::kClear;
+  if ((_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_and_si256(lo, hi), _mm256_set1_epi16(255))) & kAlpha) ==
+      kAlpha)
+    return Cover::kOpaque;
+  return Cover::kSome;
+}
+
 // Four pixels in 16-bit lanes (two in each half) to dst[0..3].
 template <int C, int A, bool B>
 inline void finish4(__m256i t, __m256i d, uint32_t* dst) {
   __m256i s = ops<C, A>(t, d);
-  if constexpr (B)
+  const Cover c = B ? cover(s, s) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome)
     s = blendOver<B>(s, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst))));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
                    _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
@@ -89,7 +106,9 @@ template <int C, int A, bool B>
 inline void finish4(__m256i t, __m256i d, uint32_t* dst, int count) {
   if (count == 4) return finish4<C, A, B>(t, d, dst);
   __m256i s = ops<C, A>(t, d);
-  if constexpr (B) {
+  const Cover c = B ? cover(s, s) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome) {
     __m128i px =
         count == 1 ? _mm_cvtsi32_si128(int(dst[0])) : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
     if (count == 3) px = _mm_insert_epi32(px, int(dst[2]), 2);
@@ -109,7 +128,9 @@ template <int C, int A, bool B>
 inline void finish8(__m256i t, __m256i d, uint32_t* dst) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i lo = ops<C, A>(_mm256_unpacklo_epi8(t, zero), d), hi = ops<C, A>(_mm256_unpackhi_epi8(t, zero), d);
-  if constexpr (B) {
+  const Cover c = B ? cover(lo, hi) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome) {
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
     lo = blendOver<B>(lo, _mm256_unpacklo_epi8(px, zero));
     hi = blendOver<B>(hi, _mm256_unpackhi_epi8(px, zero));
@@ -128,7 +149,9 @@ inline void finish8(__m256i t, __m256i d, uint32_t* dst, int count) {
   if (count == 8) return finish8<C, A, B>(t, d, dst);
   const __m256i zero = _mm256_setzero_si256(), m = lanes8(count);
   __m256i lo = ops<C, A>(_mm256_unpacklo_epi8(t, zero), d), hi = ops<C, A>(_mm256_unpackhi_epi8(t, zero), d);
-  if constexpr (B) {
+  const Cover c = B ? cover(lo, hi) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (c == Cover::kSome) {
     const __m256i px = _mm256_maskload_epi32(reinterpret_cast<const int*>(dst), m);
     lo = blendOver<B>(lo, _mm256_unpacklo_epi8(px, zero));
     hi = blendOver<B>(hi, _mm256_unpackhi_epi8(px, zero));

@@ -50,13 +50,31 @@ inline __m512i ops(__m512i t, __m512i d) {
   }
 }
 
+// The alpha lanes of pixels in 16-bit lanes.
+constexpr __mmask32 kAlphaLanes = 0x88888888u;
+
+// What blending a step comes to: where every alpha is 255 the blend gives the source, where
+// every alpha is 0 the destination, to the bit (the rounded products of 255 and 0 are exact).
+enum class Cover { kSome, kOpaque, kClear };
+inline Cover cover(__m512i lo, __m512i hi) {
+  if (_mm512_mask_cmpeq_epi16_mask(kAlphaLanes, _mm512_or_si512(lo, hi), _mm512_setzero_si512()) ==
+      kAlphaLanes)
+    return Cover::kClear;
+  if (_mm512_mask_cmpeq_epi16_mask(kAlphaLanes, _mm512_and_si512(lo, hi), _mm512_set1_epi16(255)) ==
+      kAlphaLanes)
+    return Cover::kOpaque;
+  return Cover::kSome;
+}
+
 // Eight pixels in 16-bit lanes, in order, to the first `count` (1..8) of dst.
 template <int C, int A, bool B>
 inline void finish8(__m512i t, __m512i d, uint32_t* dst, int count) {
   const bool full = count == 8;
   const __mmask8 m = __mmask8((1u << count) - 1);
   __m512i s = ops<C, A>(t, d);
-  if constexpr (B) {
+  const Cover c = B ? cover(s, s) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (B && c == Cover::kSome) {
     const __m256i px =
         full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst)) : _mm256_maskz_loadu_epi32(m, dst);
     const __m512i al = alphaOf(s);
@@ -78,7 +96,9 @@ inline void finish16(__m512i t, __m512i d, uint32_t* dst, int count) {
   const __mmask16 m = __mmask16((1u << count) - 1);
   const __m512i zero = _mm512_setzero_si512();
   __m512i lo = ops<C, A>(_mm512_unpacklo_epi8(t, zero), d), hi = ops<C, A>(_mm512_unpackhi_epi8(t, zero), d);
-  if constexpr (B) {
+  const Cover c = B ? cover(lo, hi) : Cover::kOpaque;
+  if (c == Cover::kClear) return;
+  if (B && c == Cover::kSome) {
     const __m512i px = full ? _mm512_loadu_si512(dst) : _mm512_maskz_loadu_epi32(m, dst);
     const __m512i c255 = _mm512_set1_epi16(255);
     const __m512i al = alphaOf(lo), ah = alphaOf(hi);
