@@ -1,5 +1,6 @@
 // ZQ_UI_ActiveCaption: caption lines split at "|" travel across the header area in trains.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "ZqEngine.h"
@@ -41,6 +42,24 @@ std::vector<std::string> SplitLines(const std::string& text, size_t limit) {
 
 int Sign(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
 
+// Sizes and gaps of a caption are pixels of a header: a value past this is a broken setting.
+constexpr float kMaxPixels = 65536.0f;
+
+// A setting's pixels, truncated and kept within +-kMaxPixels (NaN 0).
+int32_t Pixels(float value) {
+  if (!(value == value)) return 0;
+  return (int32_t)std::clamp(value, -kMaxPixels, kMaxPixels);
+}
+
+// A speed that is not a finite number leaves the caption still.
+float Speed(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+// A line's place in the header, truncated; a line flung far off by a huge speed stays an int.
+int Place(float value) {
+  if (!(value == value)) return 0;
+  return (int)std::clamp(value, -1.0e9f, 1.0e9f);
+}
+
 }  // namespace
 
 ZQ_UI_ActiveCaption::ZQ_UI_ActiveCaption(CZqUIPanel* parent)
@@ -59,11 +78,11 @@ ZQ_UI_ActiveCaption::ZQ_UI_ActiveCaption(CZqUIPanel* parent)
 ZQ_UI_ActiveCaption::~ZQ_UI_ActiveCaption() = default;
 
 int ZQ_UI_ActiveCaption::Restore() {
-  m_fSpeedX = m_config.GetFloat("ACTIVE_CAPTION", "speed_x", "0.0f");
-  m_fSpeedY = m_config.GetFloat("ACTIVE_CAPTION", "speed_y", "0.0f");
-  m_nWidth = (int32_t)m_config.GetFloat("ACTIVE_CAPTION", "width", "0.0f");
-  m_nHeight = (int32_t)m_config.GetFloat("ACTIVE_CAPTION", "height", "0.0f");
-  m_nSpace = (int32_t)m_config.GetFloat("ACTIVE_CAPTION", "space_size", "0.0f");
+  m_fSpeedX = Speed(m_config.GetFloat("ACTIVE_CAPTION", "speed_x", "0.0f"));
+  m_fSpeedY = Speed(m_config.GetFloat("ACTIVE_CAPTION", "speed_y", "0.0f"));
+  m_nWidth = Pixels(m_config.GetFloat("ACTIVE_CAPTION", "width", "0.0f"));
+  m_nHeight = Pixels(m_config.GetFloat("ACTIVE_CAPTION", "height", "0.0f"));
+  m_nSpace = Pixels(m_config.GetFloat("ACTIVE_CAPTION", "space_size", "0.0f"));
   const int result = CZqUIPanel::Restore();
   m_nNextLine = 0;
   AddShowLine();
@@ -215,7 +234,7 @@ long ZQ_UI_ActiveCaption::UpdateCaptionEx() {
   const int W = m_rcHeader.width(), H = m_rcHeader.height();
   for (const SShownLine& line : m_listShown) {
     // The texture is the header's own area, so boxes are in header coordinates.
-    SScreenRect box((int)line.x, (int)line.y, 0, 0);
+    SScreenRect box(Place(line.x), Place(line.y), 0, 0);
     box.right = box.left + line.boxWidth;
     box.bottom = box.top + line.boxHeight;
     m_texCaption.DrawTextA(m_hFont, line.text.c_str(), &box, W, H, m_dwAlign | 0x24, m_dwColor, 0);

@@ -390,5 +390,41 @@ TEST_F(CardAnimTest, AMissingFileImageOrFrameFailsTheLoad) {
   set.Render();
 }
 
+TEST_F(CardAnimTest, BlendsAndTimesPastTheirRangeAreHeldSoEveryFlashFadeAndDealEnds) {
+  // A key frame's blend above 1 is 1, below 0 or NaN is 0.
+  const std::pair<const char*, DWORD> blends[] = {{"5", 0xFF}, {"-3", 0x00}, {"nan", 0x00}};
+  for (const auto& [blend, alpha] : blends) {
+    SCOPED_TRACE(blend);
+    CCardAnimSet set(engine);
+    ASSERT_EQ(set.Load(SetFile(std::string("ANIM_1/frame=2\nANIM_1/blend=") + blend).c_str()), 1);
+    const int row[3] = {1, 2, 3};
+    set.DealRow(row);
+    Tick(set, kFrameMs);
+    ASSERT_EQ(set.GetItem(0)->GetFrameCounter(), 2);
+    EXPECT_EQ(set.GetItem(0)->GetFaceQuad()[0].color >> 24, alpha);
+  }
+  // Times that are no number, or longer than a minute, end within a minute.
+  for (const char* times : {"MAIN/anim_flash_time=nan", "MAIN/anim_flash_time=1e30\nMAIN/anim_flash_inv=inf",
+                            "MAIN/anim_deal_inv=1e30\nMAIN/anim_time=2000000000"}) {
+    SCOPED_TRACE(times);
+    CCardAnimSet set(engine);
+    ASSERT_EQ(set.Load(SetFile(times).c_str()), 1);
+    const int row[3] = {4, 5, 6};
+    set.DealRow(row);
+    int code = CCardAnimSet::kDealing, frames = 0;
+    while (code == CCardAnimSet::kDealing && frames++ < 1000) code = Tick(set, 5000);
+    EXPECT_EQ(code, CCardAnimSet::kRowDealt);
+    for (int fade = 0; fade < 2; ++fade) {
+      fade ? set.FadeAndClear() : set.FlashAndShow();
+      code = CCardAnimSet::kIdle, frames = 0;
+      while (code != CCardAnimSet::kRevealed && frames++ < 1000) code = Tick(set, 5000);
+      EXPECT_EQ(code, CCardAnimSet::kRevealed) << fade;
+    }
+  }
+  // Places far off the screen's corner load (no position overflows).
+  CCardAnimSet far(engine);
+  EXPECT_EQ(far.Load(SetFile("POS/0=2147483647,2147483647").c_str()), 1);
+}
+
 }  // namespace
 }  // namespace gamestest

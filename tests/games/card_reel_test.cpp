@@ -278,4 +278,66 @@ TEST_F(CardReelTest, BadShapesFailToLoadAndTimeTwoBelowOneMeansNoDeceleration) {
   EXPECT_EQ(p - reel.GetPosition(), 20);
 }
 
+TEST_F(CardReelTest, OutOfRangeValuesFailTheLoadAndAStartedReelStillLands) {
+  // Arcs of no radius (0 or 360 degrees and beyond), sizes and speeds past any screen, no
+  // number for the rest: the load fails and the reel, of no size, lands at once when started.
+  for (const char* change : {"radian=360", "radian=720", "radian=-90", "num_unit=100000", "card_size=100000",
+                             "num_cards=100000", "table_size=100000", "speed1=2000000000", "time1=2000000000",
+                             "adjustsize=nan", "adjustsize=1e30", "pos=2147483647,0"}) {
+    SCOPED_TRACE(change);
+    CCardReel reel(engine);
+    EXPECT_FALSE(LoadReel(reel, std::string(change) + "\n"));
+    reel.SetResultCard("c2");
+    EXPECT_LT(RunToRest(reel, 166, 200), 200);
+    reel.Start("abc");
+    EXPECT_LT(RunToRest(reel, 166, 200), 200);
+  }
+}
+
+TEST_F(CardReelTest, ALandingWhoseSpeedRoundsToNothingOrWrapsPastItsRestStillEnds) {
+  // Speeds of no pixel a frame: the landing moves a pixel a frame.
+  for (const char* speed : {"speed1=0", "speed1=-2400", "speed1=5"}) {
+    SCOPED_TRACE(speed);
+    CCardReel reel(engine);
+    ASSERT_TRUE(LoadReel(reel, std::string(speed) + "\n"));
+    reel.FillRandomCards();
+    reel.SetResultCard("c2");
+    RunToRest(reel, 166, 100000);
+    EXPECT_EQ(reel.GetState(), CCardReel::kIdle);
+    EXPECT_EQ(reel.GetPosition(), reel.GetRestPosition());
+    reel.Start("abc");
+    RunToRest(reel, 166, 100000);
+    EXPECT_EQ(reel.GetState(), CCardReel::kIdle);
+  }
+  // A window wider than the strip's rest margin: the landing wraps past the rest position every
+  // time it gets near; after a few fresh targets it snaps to rest.
+  CCardReel reel(engine);
+  ASSERT_TRUE(LoadReel(reel, "radian=170\ntable_size=400\ncard_size=20\nnum_cards=5\n"));
+  ASSERT_GT(reel.GetHalfArc(), reel.GetRestPosition());
+  reel.FillRandomTiles();
+  for (int stop = 0; stop < 2; ++stop) {
+    reel.Start("abc");
+    if (stop) reel.Stop();
+    RunToRest(reel, 166, 100000);
+    EXPECT_EQ(reel.GetState(), CCardReel::kIdle) << stop;
+  }
+}
+
+TEST_F(CardReelTest, ACardLargerThanTheSheetsPictureFailsTheSheet) {
+  // The picture is 120 x 520; a card of it is at most that.
+  for (const char* sizes : {"CardHeight=40\nCardWidth=1000000000", "CardHeight=521\nCardWidth=30",
+                            "CardHeight=2147483647\nCardWidth=2147483647"}) {
+    SCOPED_TRACE(sizes);
+    std::ofstream(dir.file("big.ini")) << "[MainCard]\n"
+                                       << sizes << "\nCardImage=" << dir.file("sheet.tga") << "\n";
+    CCardSheet big(engine);
+    EXPECT_EQ(big.Load(dir.file("big.ini").c_str()), 0);
+    EXPECT_EQ(big.GetCardWidth(), 0);
+  }
+  std::ofstream(dir.file("whole.ini"))
+      << "[MainCard]\nCardHeight=520\nCardWidth=120\nCardImage=" << dir.file("sheet.tga") << "\n";
+  CCardSheet whole(engine);
+  EXPECT_EQ(whole.Load(dir.file("whole.ini").c_str()), 1);
+}
+
 }  // namespace

@@ -407,5 +407,60 @@ TEST_F(TurntableTest, ConfigurationsThatCannotTurnFailTheLoadAndStand) {
   EXPECT_EQ(unbound.Load(Table().c_str(), SScreenPoint(0, 0), "w"), 0);
 }
 
+TEST_F(TurntableTest, AFoldersValuesPastAnyMeaningAreRefusedOrHeld) {
+  Table();  // the strip picture the oversized wheels name
+  const std::string image = "\nCARDS/image=" + File("strip%d.tga") + "#0;0";
+  int symbols[20];
+  for (int& s : symbols) s = 105;
+  // Sizes past any picture or screen: the wheel is not built and stands.
+  for (const char* change : {"CARDS/card_size=100000000", "CARDS/num_cards=5000", "PAINT/num_unit=5000",
+                             "MAIN/table_size=70000", "MAIN/table_size=-70000"}) {
+    SCOPED_TRACE(change);
+    for (int braked = 0; braked < 2; ++braked) {
+      std::unique_ptr<CTurntable> t(braked ? new CTurntableEx(engine) : new CTurntable(engine));
+      EXPECT_EQ(t->Load(Table(change + image).c_str(), SScreenPoint(0, 0), "w"), 0);
+      t->SetResult(symbols);
+      EXPECT_EQ(t->Update(), -1);
+    }
+  }
+  // Lines: the round hands out twenty symbols, so a wheel shows at most twenty.
+  {
+    CTurntable t(engine);
+    ASSERT_EQ(t.Load(Table("MAIN/num_lines=25").c_str(), SScreenPoint(0, 0), "w"), 1);
+    EXPECT_EQ(t.GetLineCount(), 20);
+    t.SetResult(symbols);
+    EXPECT_GT(RunToStop(t, 1500), 0);
+  }
+  // The band's alpha is 0 to 1; NaN is the key's default, 0.
+  const std::pair<const char*, DWORD> blends[] = {{"2.5", 0xFF}, {"-1", 0x00}, {"nan", 0x00}, {"0.5", 0x7F}};
+  for (const auto& [blend, alpha] : blends) {
+    SCOPED_TRACE(blend);
+    CTurntable t(engine);
+    ASSERT_EQ(t.Load(Table(std::string("CARDS/blend=") + blend).c_str(), SScreenPoint(0, 0), "w"), 1);
+    EXPECT_EQ(t.GetVertices()[0].color >> 24, alpha);
+  }
+  // A wheel's motion ends: the decelerating wheel turns at most a minute (plus the tenth of a
+  // second every stop adds), the braked one looks for its card after at most three minutes.
+  {
+    CTurntable t(engine);
+    ASSERT_EQ(t.Load(Table("MAIN/default_time=1000000").c_str(), SScreenPoint(0, 0), "w"), 1);
+    t.SetStopIndex(5);
+    EXPECT_NEAR(RunToStop(t, 1500, 20000000), 601000, 1500);
+  }
+  std::string same;
+  for (int i = 0; i < 20; ++i) same += "\nINDICES/" + std::to_string(i) + "=7";
+  for (const char* pullUp : {"1e30", "inf", "nan"}) {
+    SCOPED_TRACE(pullUp);
+    CTurntableEx t(engine);
+    const std::string pull = std::string("MAIN/auto_pull_up_time=") + pullUp;
+    ASSERT_EQ(t.Load(Table(pull + same).c_str(), SScreenPoint(0, 0), "w"), 1);
+    const int symbol = 7;
+    t.SetResult(&symbol);
+    // "nan" is no time: the default 30 periods of 1.5 s.
+    const long stands = pullUp[0] == 'n' ? 450000 : 1800000;
+    EXPECT_NEAR(RunToStop(t, 1500, 20000000), stands + 1500, 3000);
+  }
+}
+
 }  // namespace
 }  // namespace gamestest

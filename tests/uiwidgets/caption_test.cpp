@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -306,6 +307,48 @@ TEST_F(CaptionTest, TheLinesAreDrawnInTheCaptionAreaAndStillSpeedsDrawNothing) {
   ZQ_UI_ActiveCaption* still = Make("WWWW", 0.0f);
   EXPECT_EQ(litPixels(still), 0);
   delete still;
+}
+
+TEST_F(CaptionTest, SettingsPastAnyHeaderAreHeldAndSpeedsThatAreNoNumberStandStill) {
+  auto make = [&](const std::string& keys) {
+    std::ofstream(dir.file("odd.ini"))
+        << "[SETING]\nsize=300,30\nvisible=true\nenable=true\nheader_rect=0,0,300,30\nis_caption=true\n"
+        << "caption=A|B\ncolor=255,255,255,255\nfont=DejaVu Sans,12,0,0,0,0\n[ACTIVE_CAPTION]\n"
+        << keys;
+    auto* cap = new ZQ_UI_ActiveCaption(root);
+    EXPECT_EQ(cap->Create(dir.file("odd.ini").c_str(), SScreenPoint(100, 200), "odd"), 1);
+    return cap;
+  };
+  for (const char* speed : {"nan", "inf", "-inf"}) {
+    SCOPED_TRACE(speed);
+    ZQ_UI_ActiveCaption* cap = make(std::string("speed_x=") + speed + "\nspeed_y=" + speed + "\n");
+    EXPECT_EQ(cap->GetSpeedX(), 0.0f);
+    EXPECT_EQ(cap->GetSpeedY(), 0.0f);
+    Step(cap, 1000);
+    for (const auto& line : cap->GetShownLines()) EXPECT_TRUE(std::isfinite(line.x) && std::isfinite(line.y));
+    EXPECT_EQ(cap->Draw(SScreenPoint(100, 200)), 0);
+    delete cap;
+  }
+  // A gap past 65536 pixels is 65536 (and one below -65536 is -65536); so are the sizes.
+  const std::pair<const char*, int> gaps[] = {{"1e12", 65536}, {"-1e12", -65536}, {"nan", 0}};
+  for (const auto& [gap, held] : gaps) {
+    SCOPED_TRACE(gap);
+    ZQ_UI_ActiveCaption* cap =
+        make(std::string("speed_x=-100\nwidth=1e12\nheight=-1e12\nspace_size=") + gap + "\n");
+    ASSERT_FALSE(cap->GetShownLines().empty());
+    EXPECT_EQ(cap->GetShownLines().front().boxWidth, cap->GetLineRecords()[0].width + held);
+    EXPECT_EQ(cap->GetShownLines().front().boxHeight, -65536);
+    cap->SetFlash(1);
+    cap->SetFlash(0);
+    // A speed that flings the lines far off still leaves whole pixels to draw at.
+    Step(cap, 1000);
+    EXPECT_EQ(cap->Draw(SScreenPoint(100, 200)), 0);
+    delete cap;
+  }
+  ZQ_UI_ActiveCaption* fast = make("speed_x=1e38\n");
+  for (int i = 0; i < 3; ++i) Step(fast, 1000);
+  EXPECT_EQ(fast->Draw(SScreenPoint(100, 200)), 0);
+  delete fast;
 }
 
 }  // namespace

@@ -15,9 +15,11 @@ constexpr DWORD kVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR
 
 bool Passed(DWORD now, DWORD since, float ms) { return static_cast<float>(DWORD(now - since)) >= ms; }
 
-// A blend of 0..1 in the top byte over the grey that leaves the pictures' colours as they are.
+// A blend of 0..1 in the top byte over the grey that leaves the pictures' colours as they are;
+// a key frame's blend outside it (NaN as 0) is held to it, so the byte never overflows.
 DWORD BlendColor(float blend) {
-  return static_cast<DWORD>(static_cast<int>(std::max(blend, 0.0f) * 255.0f)) << 24 | 0x7F7F7F;
+  const float alpha = blend > 1.0f ? 1.0f : blend >= 0.0f ? blend : 0.0f;
+  return static_cast<DWORD>(static_cast<int>(alpha * 255.0f)) << 24 | 0x7F7F7F;
 }
 
 void DrawQuad(LPDIRECT3DDEVICE7 device, CZqTexture* texture, SSpriteQuad& quad) {
@@ -49,7 +51,7 @@ int CCardAnimItem::Load(CCardAnimSet* set, int x, int y) {
 
   const float h = static_cast<float>(set->GetHeight());
   const float u = set->GetExtentU(), v = set->GetExtentV();
-  m_FrameQuad.Place(float(x), float(y), float(x + set->GetWidth()), float(y) + h);
+  m_FrameQuad.Place(float(x), float(y), float(x) + float(set->GetWidth()), float(y) + h);
   // One texel down: the flip images' first row is not part of the card.
   m_FrameQuad.Map(0.0f, h > 0.0f ? v / h : 0.0f, u, v + (h > 0.0f ? v / h : 0.0f));
   ResetFaceQuad();
@@ -57,8 +59,8 @@ int CCardAnimItem::Load(CCardAnimSet* set, int x, int y) {
 }
 
 void CCardAnimItem::ResetFaceQuad() {
-  m_FaceQuad.Place(float(m_nX), float(m_nY), float(m_nX + m_pSet->GetWidth()),
-                   float(m_nY + m_pSet->GetHeight()));
+  m_FaceQuad.Place(float(m_nX), float(m_nY), float(m_nX) + float(m_pSet->GetWidth()),
+                   float(m_nY) + float(m_pSet->GetHeight()));
   m_FaceQuad.Map(0.0f, 0.0f, m_pSet->GetExtentU(), m_pSet->GetExtentV());
 }
 
@@ -69,7 +71,7 @@ void CCardAnimItem::SetDiffuse(DWORD color) {
 
 void CCardAnimItem::ApplyKeyFrames(int frame) {
   const float top = static_cast<float>(m_nY);
-  const float bottom = static_cast<float>(m_nY + m_pSet->GetHeight());
+  const float bottom = static_cast<float>(m_nY) + static_cast<float>(m_pSet->GetHeight());
   for (const CCardAnimSet::SKeyFrame& key : m_pSet->GetKeyFrames()) {
     if (key.frame != frame) continue;
     m_FaceQuad.v[0].sy = m_FaceQuad.v[1].sy = top + static_cast<float>(key.rect.top);

@@ -7,6 +7,14 @@
 
 namespace {
 constexpr const char* kMain = "MAIN";
+// The longest flip step, flash, blink or deal gap a folder may set (ms); NaN is 0. Past this the
+// round that waits for the cards would wait for good.
+constexpr float kMaxTimeMs = 60000.0f;
+
+float Milliseconds(float value) {
+  if (!(value >= 0.0f)) return value < 0.0f ? value : 0.0f;
+  return value > kMaxTimeMs ? kMaxTimeMs : value;
+}
 }  // namespace
 
 CCardAnimSet::CCardAnimSet(CZqEngine* engine) : m_pEngine(engine) {}
@@ -35,10 +43,11 @@ int CCardAnimSet::Load(const char* fileName) {
   if (!m_pEngine || !fileName || !m_pEngine->LoadConfig(m_Config, fileName)) return 0;
   m_nHeight = static_cast<int>(m_Config.GetLong(kMain, "anim_height", "0"));
   m_nWidth = static_cast<int>(m_Config.GetLong(kMain, "anim_width", "0"));
-  m_nFrameTime = static_cast<int>(m_Config.GetLong(kMain, "anim_time", "0"));
-  m_fFlashTime = m_Config.GetFloat(kMain, "anim_flash_time", "0.0f");
-  m_fFlashInterval = m_Config.GetFloat(kMain, "anim_flash_inv", "0.0f");
-  m_fDealInterval = m_Config.GetFloat(kMain, "anim_deal_inv", "0.0f");
+  m_nFrameTime =
+      static_cast<int>(Milliseconds(static_cast<float>(m_Config.GetLong(kMain, "anim_time", "0"))));
+  m_fFlashTime = Milliseconds(m_Config.GetFloat(kMain, "anim_flash_time", "0.0f"));
+  m_fFlashInterval = Milliseconds(m_Config.GetFloat(kMain, "anim_flash_inv", "0.0f"));
+  m_fDealInterval = Milliseconds(m_Config.GetFloat(kMain, "anim_deal_inv", "0.0f"));
 
   const std::string image = m_Config.GetString(kMain, "anim_image", "");
   auto strip = std::make_unique<CZqAnimation>(m_pEngine);

@@ -22,31 +22,75 @@ constexpr int kSnapDistance = 20;
 constexpr int kBounceOffset = 7;
 constexpr float kBounceDownTime = 400.0f;  // 40 ms
 constexpr float kBounceBackTime = 300.0f;  // 30 ms
+// A landing that has not come to rest after this many fresh targets snaps to rest: a window
+// wider than the strip's rest margin would otherwise wrap past it for ever.
+constexpr int kMaxRetargets = 3;
+// What a game folder may ask for: beyond these no picture or screen makes sense, and every
+// motion below stays within int range.
+constexpr long kMaxRows = 4096;
+constexpr long kMaxCards = 1024;
+constexpr long kMaxCardSize = 4096;
+constexpr long kMaxTableSize = 4096;
+constexpr long kMaxSpeed = 1 << 20;     // pixels a second
+constexpr long kMaxTime = 6000000;      // ten minutes
+constexpr long kMaxPosition = 1 << 20;  // pixels off the screen's corner
+constexpr float kMaxAdjustSize = 64.0f;
+
+bool Within(long value, long least, long most) { return value >= least && value <= most; }
 }  // namespace
 
 CCardReel::CCardReel(CZqEngine* engine) : m_pEngine(engine) {}
 
 CCardReel::~CCardReel() = default;
 
+void CCardReel::ResetGeometry() {
+  m_ptPos = m_ptCentre = SScreenPoint(0, 0);
+  m_nRestPosition = m_nPosition = m_nTableSize = m_nCardSize = m_nNumCards = m_nRows = 0;
+  m_nWidth = m_nStripHeight = m_nArc = m_nHalfArc = m_nStripLength = 0;
+  m_nSpeed1 = m_nSpeed2 = m_nTime1 = m_nTime2 = 0;
+  m_fRadian = m_fRadius = m_fDiameter = m_fRowStep = m_fDeceleration = 0.0f;
+  m_fAdjustSize = 1.5f;
+}
+
 int CCardReel::Load(CConfig& config, const char* section, CCardSheet* sheet) {
   m_pSheet = sheet;
-  m_ptPos = config.GetPoint(section, "pos", "0,0");
-  m_fRadian = static_cast<float>(config.GetLong(section, "radian", "0"));
-  m_nRows = static_cast<int>(config.GetLong(section, "num_unit", "0")) + 1;
-  m_nNumCards = static_cast<int>(config.GetLong(section, "num_cards", "0"));
-  m_nCardSize = static_cast<int>(config.GetLong(section, "card_size", "0"));
-  m_nTableSize = static_cast<int>(config.GetLong(section, "table_size", "0"));
-  m_nTime1 = static_cast<int>(config.GetLong(section, "time1", "0"));
-  m_nTime2 = static_cast<int>(config.GetLong(section, "time2", "0"));
-  m_nSpeed1 = static_cast<int>(config.GetLong(section, "speed1", "0"));
-  m_nSpeed2 = static_cast<int>(config.GetLong(section, "speed2", "0"));
-  m_fAdjustSize = config.GetFloat(section, "adjustsize", "0.0f");
-
   m_pStrip.reset();
   m_Vertices.clear();
   m_nVertexCount = 0;
-  // An arc of no degrees has no radius: its mesh would be made of NaNs.
-  if (m_nRows <= 0 || m_fRadian <= 0.0f || m_nNumCards <= 0 || m_nCardSize <= 0) return 0;
+  const SScreenPoint pos = config.GetPoint(section, "pos", "0,0");
+  const long radian = config.GetLong(section, "radian", "0");
+  const long units = config.GetLong(section, "num_unit", "0");
+  const long cards = config.GetLong(section, "num_cards", "0");
+  const long cardSize = config.GetLong(section, "card_size", "0");
+  const long tableSize = config.GetLong(section, "table_size", "0");
+  const long time1 = config.GetLong(section, "time1", "0");
+  const long time2 = config.GetLong(section, "time2", "0");
+  const long speed1 = config.GetLong(section, "speed1", "0");
+  const long speed2 = config.GetLong(section, "speed2", "0");
+  const float adjust = config.GetFloat(section, "adjustsize", "0.0f");
+  // A bad value fails the load and leaves a reel of no size, which lands at once when started.
+  // An arc of 0 or 360 degrees has no radius (its mesh would be NaNs or overflow).
+  if (!Within(pos.x, -kMaxPosition, kMaxPosition) || !Within(pos.y, -kMaxPosition, kMaxPosition) ||
+      !Within(radian, 1, 359) || !Within(units, 0, kMaxRows - 1) || !Within(cards, 1, kMaxCards) ||
+      !Within(cardSize, 1, kMaxCardSize) || !Within(tableSize, 1, kMaxTableSize) ||
+      !Within(time1, -kMaxTime, kMaxTime) || !Within(time2, -kMaxTime, kMaxTime) ||
+      !Within(speed1, -kMaxSpeed, kMaxSpeed) || !Within(speed2, -kMaxSpeed, kMaxSpeed) ||
+      !(adjust >= -kMaxAdjustSize && adjust <= kMaxAdjustSize)) {
+    ResetGeometry();
+    return 0;
+  }
+  m_ptPos = pos;
+  m_fRadian = static_cast<float>(radian);
+  m_nRows = static_cast<int>(units) + 1;
+  m_nNumCards = static_cast<int>(cards);
+  m_nCardSize = static_cast<int>(cardSize);
+  m_nTableSize = static_cast<int>(tableSize);
+  m_nTime1 = static_cast<int>(time1);
+  m_nTime2 = static_cast<int>(time2);
+  m_nSpeed1 = static_cast<int>(speed1);
+  m_nSpeed2 = static_cast<int>(speed2);
+  m_fAdjustSize = adjust;
+
   m_fRadius = m_nTableSize * 0.5f / std::sin(m_fRadian * kHalfDegree);
   m_fDiameter = 2.0f * m_fRadius;
   m_ptCentre = SScreenPoint(m_ptPos.x, m_ptPos.y + m_nTableSize / 2);
@@ -73,7 +117,7 @@ int CCardReel::Load(CConfig& config, const char* section, CCardSheet* sheet) {
     const float y = m_ptCentre.y + m_fRadius * std::cos(angle * kPi / 180.0f);
     D3DTLVERTEX* row = &m_Vertices[2 * j];
     for (int side = 0; side < 2; ++side) {
-      row[side].sx = static_cast<float>(m_ptPos.x + side * m_nWidth);
+      row[side].sx = static_cast<float>(m_ptPos.x) + static_cast<float>(side * m_nWidth);
       row[side].sy = y;
       row[side].sz = 0.5f;
       row[side].rhw = 1.0f;
@@ -166,9 +210,15 @@ void CCardReel::SetResultCard(const char* code) {
   m_fElapsed = 0.0f;
 }
 
+int CCardReel::LandingMove(DWORD dt, float speed) {
+  const int move = std::abs(Move(dt, speed));
+  return move > 0 || dt == 0 ? move : 1;
+}
+
 void CCardReel::BeginLanding(int move) {
   m_nTarget = static_cast<int>(m_nPosition - 1.5f * m_nCardSize - move);
   m_nTravelled = 0;
+  m_nRetargets = 0;
   m_fBounceTimer = 0.0f;
 }
 
@@ -198,7 +248,7 @@ int CCardReel::Step(DWORD dt) {
     }
     case kCardLanding: {
       m_fElapsed += dt;
-      const int move = Move(dt, static_cast<float>(m_nSpeed1));
+      const int move = LandingMove(dt, static_cast<float>(m_nSpeed1));
       m_nTravelled += move;
       if (m_nTravelled > m_nTarget) {
         m_fBounceTimer = 0.0f;
@@ -251,14 +301,14 @@ int CCardReel::Step(DWORD dt) {
       m_fElapsed += dt;
       const float v =
           m_bAverageLanding ? (m_nSpeed1 + m_fLandingSpeed) * 0.5f : m_nSpeed1 - m_fElapsed * m_fDeceleration;
-      const int move = std::abs(Move(dt, v));
+      const int move = LandingMove(dt, v);
       m_nTravelled += move;
       if (m_nTravelled < m_nTarget) {
         m_nPosition -= move;
         break;
       }
       const int left = static_cast<int>(m_nPosition - m_nStripLength - m_nCardSize * m_fAdjustSize);
-      if (left <= kSnapDistance) {
+      if (left <= kSnapDistance || ++m_nRetargets > kMaxRetargets) {
         m_fBounceTimer = 0.0f;
         m_nPosition = m_nRestPosition;
         m_nState = m_bBounce ? kBounce : kIdle;

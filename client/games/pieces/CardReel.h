@@ -67,10 +67,16 @@ class CCardReel {
   void PaintCard(int cell, const char* code);
   void PaintTile(int cell, char letter);
   void BeginLanding(int move);
-  // dt x 0.0001 x speed, truncated.
+  // A failed load leaves no size, no speed and no times.
+  void ResetGeometry();
+  // dt x 0.0001 x speed, truncated (a frame far too long moves at most a strip's worth of ints).
   static int Move(DWORD dt, float speed) {
-    return static_cast<int>(static_cast<float>(dt) * 0.0001f * speed);
+    const float move = static_cast<float>(dt) * 0.0001f * speed;
+    return move >= 1.0e8f ? 100000000 : move <= -1.0e8f ? -100000000 : static_cast<int>(move);
   }
+  // The landing's move: its absolute value, at least a pixel a frame, so that a landing whose
+  // speed rounds to nothing still arrives.
+  static int LandingMove(DWORD dt, float speed);
 
   CZqEngine* m_pEngine;
   CCardSheet* m_pSheet = nullptr;
@@ -104,6 +110,7 @@ class CCardReel {
   float m_fElapsed = 0.0f;
   int m_nTarget = 0;
   int m_nTravelled = 0;
+  int m_nRetargets = 0;
   float m_fBounceTimer = 0.0f;
   float m_fLandingSpeed = 0.0f;
   int m_bResultSet = 0;

@@ -20,6 +20,10 @@ int CCardSheet::Load(const char* name) {
   if (!picture.Create(image.c_str())) return 0;
   CZqTexture* frame = picture.GetCurrentFrame();
   if (!frame || !frame->GetTexture()) return 0;
+  // A card larger than the whole picture is a broken folder; within it the cells' rectangles
+  // cannot overflow.
+  if (static_cast<DWORD>(width) > frame->GetWidth() || static_cast<DWORD>(height) > frame->GetHeight())
+    return 0;
   auto sheet = std::make_unique<CZqTexture>(m_pEngine);
   if (sheet->CreateEx(frame->GetWidth(), frame->GetHeight(), frame->GetSurfaceFormat(), 0) < 0) return 0;
   if (sheet->Blt(0, 0, frame, nullptr, 0) < 0) return 0;

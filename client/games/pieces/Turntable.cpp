@@ -18,6 +18,23 @@ constexpr double kQuickStopDivisor = 3000.0;
 constexpr float kMaxCardsPerFrame = 0.4f;
 // A quick stop leaves at least this many cards of travel.
 constexpr int kQuickStopCards = 2;
+// What a game folder may ask for: beyond these no picture or screen makes sense, and every
+// motion below stays within float and int range.
+constexpr int kMaxUnits = 4096;
+constexpr int kMaxCards = 4096;
+constexpr int kMaxCardSize = 65536;
+constexpr int kMaxTableSize = 65536;
+constexpr float kMaxDefaultSpeed = 1.0e6f;
+constexpr float kMaxDefaultTime = 60.0f;
+constexpr float kMaxDefaultRounds = 1000.0f;
+// Pull-up periods (1.5 s): at most three minutes before a braked wheel looks for its card.
+constexpr float kMaxPullUpTime = 120.0f;
+
+// A key's value, or `fallback` below `least` (NaN included), at most `most`.
+float Bounded(float value, float least, float fallback, float most) {
+  if (!(value >= least)) return fallback;
+  return value > most ? most : value;
+}
 
 int Mod(int value, int n) {
   const int m = value % n;
@@ -62,27 +79,29 @@ int CTurntable::Load(const char* config, SScreenPoint position, const char* name
   m_fRadian = m_config.GetFloat("PAINT", "init_radian", "0.0f") * kDegree;
   m_nCards = static_cast<int>(m_config.GetLong("CARDS", "num_cards", "0"));
   m_nCardSize = static_cast<int>(m_config.GetLong("CARDS", "card_size", "0"));
-  m_fBlend = m_config.GetFloat("CARDS", "blend", "0.0f");
+  // An alpha: 0 to 1 (NaN 0), so the colour's top byte is the blend and nothing overflows.
+  m_fBlend = Bounded(m_config.GetFloat("CARDS", "blend", "0.0f"), 0.0f, 0.0f, 1.0f);
   const std::string image = m_config.GetString("CARDS", "image", "");
   m_nTableSize = static_cast<int>(m_config.GetLong("MAIN", "table_size", "0"));
   m_bStand = m_config.GetBOOL("MAIN", "is_stand", "false") ? 1 : 0;
   m_bReverse = m_config.GetBOOL("MAIN", "is_spin_direct", "false") ? 1 : 0;
+  // The round hands each wheel its share of a fixed number of symbols: no more lines than those.
   m_nLines = static_cast<int>(m_config.GetLong("MAIN", "num_lines", "1"));
-  m_fDefaultSpeed = m_config.GetFloat("MAIN", "default_speed", "0.0f");
-  if (m_fDefaultSpeed < 0.1f) m_fDefaultSpeed = 1000.0f;
-  m_fDefaultTime = m_config.GetFloat("MAIN", "default_time", "0.0f");
-  if (m_fDefaultTime < 0.1f) m_fDefaultTime = 1.0f;
-  m_fDefaultRounds = static_cast<float>(m_config.GetLong("MAIN", "default_round", "0"));
-  if (m_fDefaultRounds < 0.1f) m_fDefaultRounds = 10.0f;
-  m_fPullUpTime = m_config.GetFloat("MAIN", "auto_pull_up_time", "0.0f");
-  if (m_fPullUpTime < 0.01f) m_fPullUpTime = 30.0f;
+  if (m_nLines > kMaxLines) m_nLines = kMaxLines;
+  m_fDefaultSpeed =
+      Bounded(m_config.GetFloat("MAIN", "default_speed", "0.0f"), 0.1f, 1000.0f, kMaxDefaultSpeed);
+  m_fDefaultTime = Bounded(m_config.GetFloat("MAIN", "default_time", "0.0f"), 0.1f, 1.0f, kMaxDefaultTime);
+  m_fDefaultRounds = Bounded(static_cast<float>(m_config.GetLong("MAIN", "default_round", "0")), 0.1f, 10.0f,
+                             kMaxDefaultRounds);
+  m_fPullUpTime =
+      Bounded(m_config.GetFloat("MAIN", "auto_pull_up_time", "0.0f"), 0.01f, 30.0f, kMaxPullUpTime);
   m_fDeceleration = kDeceleration;
 
   m_aniImage.SetZqEngine(m_pEngine);
   m_aniImage.Create(image.c_str());
 
   m_Symbols.clear();
-  for (int i = 0; i < m_nCards; ++i) {
+  for (int i = 0; i < m_nCards && i < kMaxCards; ++i) {
     const std::string key = std::to_string(i);
     m_Symbols.push_back(static_cast<int>(m_config.GetLong("INDICES", key.c_str(), key.c_str())));
   }
@@ -98,6 +117,10 @@ int CTurntable::BuildStrip() {
   const float h = static_cast<float>(frame->GetHeight());
   // Every motion and coordinate divides by these: a wheel without them cannot turn.
   if (m_nCards < 1 || m_nCardSize < 1 || w < 1.0f || h < 1.0f) return 0;
+  // Sizes past any picture or screen are a broken folder: the wheel is not built.
+  if (m_nUnits > kMaxUnits || m_nCards > kMaxCards || m_nCardSize > kMaxCardSize ||
+      m_nTableSize > kMaxTableSize || m_nTableSize < -kMaxTableSize)
+    return 0;
 
   m_Vertices.assign(2 * m_nUnits + 2, D3DTLVERTEX{0, 0, 0, kRhw, 0xFFFFFFFF, 0, 0, 0});
   const float size = static_cast<float>(m_nTableSize);

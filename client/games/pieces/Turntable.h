@@ -14,6 +14,9 @@ class CCardSheet;
 
 class CTurntable {
  public:
+  // The round result's symbols: a wheel shows at most this many lines.
+  static constexpr int kMaxLines = 20;
+
   explicit CTurntable(CZqEngine* engine = nullptr);
   CTurntable(const CTurntable&) = delete;
   CTurntable& operator=(const CTurntable&) = delete;
