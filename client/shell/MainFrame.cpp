@@ -111,8 +111,11 @@ int CMainFrame::IsGameIdle() const {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const bool close =
       message == WM_CLOSE || message == WM_QUIT || (message == WM_COMMAND && wParam == kCloseCommand);
-  if (close) {
-    if (IsGameIdle()) {
+  // The process is being ended by its owner, not by the close box: no gate, but the server still
+  // hears the quit first.
+  const bool ended = message == WM_ENDSESSION && wParam;
+  if (close || ended) {
+    if (ended || IsGameIdle()) {
       g_bExiting = 1;
     } else if (!g_bExiting) {
       // A round is running: the close is swallowed.

@@ -26,6 +26,7 @@
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_ENDSESSION 0x0016
 #define WM_SHOWWINDOW 0x0018
 #define WM_ACTIVATEAPP 0x001C
 #define WM_SETCURSOR 0x0020
@@ -110,6 +111,9 @@
 #define SC_CLOSE 0xF060
 #define SC_MONITORPOWER 0xF170
 #define SC_RESTORE 0xF120
+// WM_ENDSESSION lParam. Sent with wParam TRUE when the process's owner ends it (SIGTERM, SIGINT):
+// the process ends when the window procedures return.
+#define ENDSESSION_CLOSEAPP 0x00000001
 
 // Mouse key state (wParam of mouse messages)
 #define MK_LBUTTON 0x0001

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/framework_state.h"
+#include "window/state.h"
 
 using zqframework::state;
 
@@ -128,6 +129,7 @@ void AfxEnableControlContainer() {}
 int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCmd) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  zqwin::catchOwnerSignals();
   if (instance) app->m_hInstance = instance;
   app->m_lpCmdLine = commandLine;
   app->m_nCmdShow = showCmd;

@@ -41,6 +41,7 @@ POINT cursorNow() {
 }
 
 void pumpSources() {
+  endIfOwnerSignalled();
   runPumpHooks();
   backend().pump();
   ipcPoll();

@@ -548,6 +548,9 @@ namespace zqwin {
 
 std::unique_ptr<Backend> makeSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SIGTERM and SIGINT are the window system's (owner_signals.cpp): SDL would turn them into a
+  // quit event nobody reads, and the process would never end.
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
   // A held button keeps the mouse: its release outside the window still reaches the
   // window that was pressed (mouseMessage sends it to the press target).
   SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "1", SDL_HINT_OVERRIDE);

@@ -138,6 +138,11 @@ void grabMouse(const RECT* screenRect);
 void runPumpHooks();
 bool havePumpHooks();
 
+// SIGTERM and SIGINT end the process (owner_signals.cpp): caught from the program's entry on,
+// acted on at the next pump turn.
+void catchOwnerSignals();
+void endIfOwnerSignalled();
+
 // Cross-process windows.
 void ipcPoll();
 bool ipcListening();
