@@ -138,9 +138,6 @@ template <int T, bool Wrap>
 inline __m128i texel(const FastSpan& f, int32_t u, int32_t v) {
   if constexpr (T == kLinear) {
     return bilinear<Wrap>(f, u, v);
-  } else if constexpr (T == kPoint) {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(f.tex[(v >> 16) * f.stride + (u >> 16)] | f.alphaOr)),
-                             _mm_setzero_si128());
   } else {
     return _mm_set1_epi16(255);
   }
@@ -374,6 +371,36 @@ void flatBlend(const FastSpan& f) {
   }
 }
 
+// Point samples at any position, four pixels a step: the texels are fetched one by one along
+// the walk and finished together.
+template <int C, int A, bool B, bool Wrap>
+void point(const FastSpan& f) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d = _mm_unpacklo_epi8(_mm_set1_epi32(int(f.diffuse)), zero);
+  const __m128i aor = _mm_set1_epi32(int(f.alphaOr));
+  const int32_t lu = f.width << 16, lv = f.height << 16;
+  int32_t u = f.u, v = f.v;
+  auto next = [&]() {
+    const uint32_t px = f.tex[(v >> 16) * f.stride + (u >> 16)];
+    if constexpr (Wrap) {
+      u = wrapStep(u, f.du, lu);
+      v = wrapStep(v, f.dv, lv);
+    } else {
+      u += f.du;
+      v += f.dv;
+    }
+    return px;
+  };
+  uint32_t* dst = f.dst;
+  const int n = f.n;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const uint32_t a = next(), b = next(), c = next(), e = next();
+    finish4<C, A, B>(_mm_or_si128(_mm_setr_epi32(int(a), int(b), int(c), int(e)), aor), d, dst + i);
+  }
+  for (; i < n; ++i) finish1<B>(ops<C, A>(widen1(next() | f.alphaOr), d), dst + i);
+}
+
 // Point samples mapped one to one (du exactly one texel, dv zero): each run of the row is read
 // straight from the texture, four pixels a step, with no positions stepped per pixel.
 template <int C, int A, bool B>
@@ -404,9 +431,8 @@ constexpr FastKernels flatSet{.wrap = kernel<kNoTex, C, A, false, true>,
 template <int C, int A>
 constexpr FastKernels flatBlendSet{.wrap = flatBlend<C, A>, .inside = flatBlend<C, A>};
 template <int C, int A, bool B>
-constexpr FastKernels pointSet{.wrap = kernel<kPoint, C, A, B, true>,
-                               .inside = kernel<kPoint, C, A, B, false>,
-                               .oneToOne = pointCopy<C, A, B>};
+constexpr FastKernels pointSet{
+    .wrap = point<C, A, B, true>, .inside = point<C, A, B, false>, .oneToOne = pointCopy<C, A, B>};
 template <int C, int A, bool B>
 constexpr FastKernels linearSet{.wrap = kernel<kLinear, C, A, B, true>,
                                 .inside = linearInside<C, A, B>,
