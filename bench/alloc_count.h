@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <new>
 
+// Every pointer these operators hand out comes from malloc or aligned_alloc and goes back to
+// free; the compiler cannot see that the pair is replaced as a whole.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace benchalloc {
 inline std::atomic<long> g_count{0};
 inline long Count() { return g_count.load(std::memory_order_relaxed); }

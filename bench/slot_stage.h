@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -104,8 +103,8 @@ struct SlotBenchStage {
   }
 };
 
-// Reports a run of frames beside its time: `vs_typical`, a frame's time over the typical frame's
-// measured in the same process, and `allocs_per_frame`. Made after the warm-up frames, before
+// Reports a run of frames beside its time: `vs_typical`, a frame's processor time over the
+// typical frame's measured in the same process, and `allocs_per_frame`. Made after the warm-up frames, before
 // the loop; the typical frame must have been measured before the stage was opened.
 class FrameReport {
  public:
@@ -113,11 +112,11 @@ class FrameReport {
       : state_(state),
         stage_(stage),
         allocations_(stage.allocations),
-        start_(std::chrono::steady_clock::now()) {}
+        start_(typicalframe::ThreadSeconds()) {}
   ~FrameReport() {
     const double frames = double(state_.iterations());
     if (frames == 0) return;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = typicalframe::ThreadSeconds() - start_;
     state_.counters["vs_typical"] = seconds / frames / typicalframe::Seconds();
     state_.counters["allocs_per_frame"] = double(stage_.allocations - allocations_) / frames;
   }
@@ -126,5 +125,5 @@ class FrameReport {
   benchmark::State& state_;
   const SlotBenchStage& stage_;
   long allocations_;
-  std::chrono::steady_clock::time_point start_;
+  double start_;
 };

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "ZqLib.h"
@@ -133,13 +133,21 @@ struct Scene {
   }
 };
 
+// Processor seconds the calling thread has run: frames are drawn on it, and other programs on
+// the machine do not stretch them as they stretch the clock on the wall.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // ZQ_BENCH_KERNEL_WIDTH (512, 256 or 128) holds the kernels to that vector width for the whole
 // run, so that one build gives the figures of every processor kind.
 inline void ApplyKernelWidth() {
   if (const char* w = std::getenv("ZQ_BENCH_KERNEL_WIDTH")) zqDisplaySetKernelWidth(std::atoi(w));
 }
 
-// Seconds of one typical frame, measured once per process: the median of batches of frames
+// Processor seconds of one typical frame, measured once per process: the median of batches of frames
 // after a warm-up, so a short disturbance does not skew it.
 inline double Seconds() {
   static const double seconds = [] {
@@ -148,9 +156,9 @@ inline double Seconds() {
     for (int i = 0; i < 10; ++i) scene.deviceFrame();
     std::vector<double> batches;
     for (int b = 0; b < 15; ++b) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadSeconds();
       for (int i = 0; i < 20; ++i) scene.deviceFrame();
-      batches.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 20);
+      batches.push_back((ThreadSeconds() - t0) / 20);
     }
     std::nth_element(batches.begin(), batches.begin() + batches.size() / 2, batches.end());
     return batches[batches.size() / 2];
