@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "audio_support.h"
+#include "games/pieces/BonusPanel.h"
+#include "games/pieces/StartPolePanel.h"
 #include "games/pieces/Turntable.h"
 #include "slot_game_fixture.h"
 #include "tga_files.h"
@@ -70,6 +72,12 @@ void WriteStrip(const std::string& path) {
 class FrameEngine : public CZqEngine {
  public:
   void SetElapsed(DWORD dt) { m_dwElapsed = dt; }
+  // The client's own panel styles, as the frame makes them (the sample games have a lever).
+  CZqUIPanel* UI_New_Register(CZqUIPanel* parent, std::string style) override {
+    if (style == "start_pole") return parent ? new CStartPolePanel(parent) : nullptr;
+    if (style == "bonus_panel") return parent ? new CBonusPanel(parent) : nullptr;
+    return CZqEngine::UI_New_Register(parent, std::move(style));
+  }
 };
 
 struct Folder {
@@ -190,10 +198,11 @@ class TurntableRoundTest : public SlotGameTest {
     Write("tt.ini", t.str());
   }
 
-  // Joined to a server that answers the second entry with the credits, then plays `rounds`.
+  // Joined to a server that answers the second entry with the credits, then plays `rounds`; the
+  // folder written from `f`, or the named one (GBK) of the engine's pack.
   void Start(const std::string& rounds, const Folder& f = Folder(), int credits = 1000,
-             const std::string& slotType = "1") {
-    WriteFolder(f);
+             const std::string& slotType = "1", const std::string& folder = "") {
+    if (folder.empty()) WriteFolder(f);
     NewGame();
     std::vector<SScriptStep> steps;
     std::string error;
@@ -215,7 +224,7 @@ class TurntableRoundTest : public SlotGameTest {
     }
     ASSERT_EQ(g_NetTask.IsJoined(), 1);
     Pump();
-    ASSERT_EQ(game->LoadGame("tt.ini"), 1);
+    ASSERT_EQ(game->LoadGame(folder.empty() ? "tt.ini" : folder.c_str()), 1);
     ASSERT_EQ(game->m_Turntables.size(), 3u);
     Pump();
     ASSERT_EQ(game->m_nCredits, credits);
@@ -792,6 +801,82 @@ TEST_F(TurntableRoundTest, BrakedAndPokerStylesMakeBrakedWheelsThatStopOnTheServ
     TearDown();
     SetUp();
   }
+}
+
+}  // namespace
+}  // namespace gamestest
+
+namespace gamestest {
+namespace {
+
+// The sample turntable game with the boxes, from the built pack: three lines on bent reels.
+class SampleThreeLineTest : public TurntableRoundTest {
+ protected:
+  void SetUp() override {
+    TurntableRoundTest::SetUp();
+    const std::string index = std::string(ZQ_BIN_DIR) + "/../data/demo/Data.Zqs";
+    ASSERT_EQ(pack.Load(index.c_str()), 1) << index;
+    engine->SetSource(&pack);
+  }
+  // Red, green and blue at (x, y) as the last render left them.
+  void Rgb(long x, long y, int rgb[3]) const {
+    const DWORD px = Px(x, y);
+    rgb[0] = int(px >> 16 & 0xFF), rgb[1] = int(px >> 8 & 0xFF), rgb[2] = int(px & 0xFF);
+  }
+  int Brightness(long x, long y) const {
+    int c[3];
+    Rgb(x, y, c);
+    return c[0] + c[1] + c[2];
+  }
+  CZqSource pack;
+};
+
+TEST_F(SampleThreeLineTest, AWinOnAllThreeLinesLightsTheirRowsOfThePayTableAndShowsTheirFrames) {
+  // Line 1 "aaa", line 2 "bbb", line 3 "fff": the first three rows of the game's pay table
+  // (rows 27 pixels apart from y 126, x 564 to 748); the fourth row ("ccc") is not won.
+  Start("expect 1530 1 30 1 3 183\nreply 1531 3 1 30\nexpect 1540 luck\nreply 1541 900 1" +
+            Symbols("abfabfabf") + " 1 1 1\n",
+        Folder(), 1000, "123", Gbk("Sudrane\\配置\\游戏"));
+  Click("最大按钮");
+  Pump();
+  ASSERT_EQ(game->m_nTurntableState, 1);
+  RunTo(6);
+  ASSERT_EQ(game->m_nTurntableState, 6);
+  // The brightest each row gets over a second of the count-in, and the frames of the lines.
+  int lit[4] = {}, frame[3] = {};
+  for (int i = 0; i < 100; ++i) {
+    Frame();
+    Draw();
+    for (int row = 0; row < 4; ++row) lit[row] = std::max(lit[row], Brightness(600, 139 + 27 * row));
+    for (int line = 0; line < 3; ++line) {
+      const CSlotEffect& e = *game->m_WinLineEffects[line];
+      int c[3];
+      Rgb(e.m_nPosX + 5, e.m_nPosY + 52, c);  // on the left edge of the line's frame
+      frame[line] = std::max(frame[line], int(c[0] > 200 && c[1] > 180));
+    }
+  }
+  RunTo(0, 5000);
+  ASSERT_EQ(game->m_nTurntableState, 0);
+  EXPECT_EQ(Caption("玩家筹码"), "1870");
+  Draw();
+  for (int row = 0; row < 4; ++row) {
+    SCOPED_TRACE(row);
+    const int after = Brightness(600, 139 + 27 * row);
+    if (row < 3) {
+      EXPECT_GT(lit[row], after + 60);
+    } else {
+      EXPECT_EQ(lit[row], after);
+    }
+  }
+  for (int line = 0; line < 3; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(frame[line], 1);
+    const CSlotEffect& e = *game->m_WinLineEffects[line];
+    int c[3];
+    Rgb(e.m_nPosX + 5, e.m_nPosY + 52, c);
+    EXPECT_FALSE(c[0] > 200 && c[1] > 180);
+  }
+  ExpectScriptKept();
 }
 
 }  // namespace
