@@ -89,6 +89,7 @@ struct Folder {
   std::string style = "turntable";
   std::string wheel = "wheel.ini";  // the wheels' configuration
   bool winLines = false;            // pictures for the three win lines
+  bool stills = false;              // every effect one still picture
 };
 
 class TurntableRoundTest : public SlotGameTest {
@@ -167,8 +168,8 @@ class TurntableRoundTest : public SlotGameTest {
   }
 
   void WriteFolder(const Folder& f) {
-    auto anim = [this](const char* name) {
-      return dir.file(std::string(name) + "%d.tga") + "#0;1,0,0,1,1000";
+    auto anim = [this, &f](const char* name) {
+      return dir.file(std::string(name) + "%d.tga") + (f.stills ? "#0;0,0,0,0,1000" : "#0;1,0,0,1,1000");
     };
     std::ostringstream t;
     t << "[MAIN]\nGameType=0\nui_config=tt-main.ini\n";
@@ -484,6 +485,29 @@ TEST_F(TurntableRoundTest, AJackpotPlaysItsEffectBeforeTheWinIsCountedIn) {
   EXPECT_EQ(Caption("玩家筹码"), "1140");
   Draw();
   EXPECT_EQ(Px(710, 70), 0x404040u);
+}
+
+TEST_F(TurntableRoundTest, EffectsDrawnAsOneStillPictureEndAfterTheirTimeAndTheRoundsEnd) {
+  Folder f;
+  f.stills = true;
+  Start("expect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 150 3" + Symbols("ggg") +
+            " 1\nexpect 1530 1 10 1 3 183\nreply 1531 3 1 10\nexpect 1540 luck\nreply 1541 0 2" +
+            Symbols("bbb") + " 0\nexpect 1550 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0\nreply 1551 200 c\n",
+        f);
+  // The jackpot's picture, then the bonus opening and the opened box.
+  Click("转动按钮");
+  Pump();
+  EXPECT_LT(RunTo(0), 2000);
+  EXPECT_EQ(Caption("玩家筹码"), "1140");
+  Click("转动按钮");
+  Pump();
+  RunTo(3);
+  ASSERT_EQ(game->m_nTurntableState, 3);
+  Click("三号宝箱");
+  Pump();
+  EXPECT_LT(RunTo(0), 2000);
+  EXPECT_EQ(Caption("玩家筹码"), "1330");
+  ExpectScriptKept();
 }
 
 TEST_F(TurntableRoundTest, AZeroWinEndsTheRoundInTheFrameTheWheelsStop) {
