@@ -12,13 +12,15 @@
 namespace zqwin {
 
 // Everything made for one window on the screen; the texture belongs to the renderer, the
-// renderer to the window, and all three go in DestroyWindow.
+// renderer to the window, and all go in DestroyWindow. Without a renderer frames are copied into
+// the window surface.
 struct NativeWindow {
   SDL_Window* window = nullptr;
   uint32_t id = 0;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
+  SDL_Surface* frame = nullptr;  // a presented frame to stretch into a window surface of another size
 };
 
 }  // namespace zqwin
@@ -29,6 +31,46 @@ namespace {
 
 HWND g_pressTarget = nullptr;  // receives the mouse while a button is held
 std::map<int, SDL_Cursor*> g_cursors;
+// Decided at the first window: frames go to the window surface rather than through a renderer.
+bool g_decided = false;
+bool g_toSurface = false;
+
+// A renderer that draws on the processor: SDL's own, or GL on a software driver (llvmpipe under
+// Xvfb). Through either a frame is copied, drawn and copied again; the window surface copies it
+// once. Asked right after the renderer is made, while its GL context is current.
+bool drawsOnProcessor(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int height) {
+  SDL_Surface* target = SDL_GetWindowSurface(n->window);
+  if (!target) return;
+  if (target->w == width && target->h == height) {
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels, width * 4, target->format->format,
+                      target->pixels, target->pitch);
+  } else {
+    // The window is being resized: its frame stretched over it until the next one fits.
+    if (!n->frame || n->frame->w != width || n->frame->h != height) {
+      SDL_FreeSurface(n->frame);
+      n->frame =
+          SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+      if (!n->frame) return;
+    }
+    n->frame->pixels = const_cast<DWORD*>(pixels);
+    SDL_BlitScaled(n->frame, nullptr, target, nullptr);
+  }
+  SDL_UpdateWindowSurface(n->window);
+}
 
 Window* bySdlId(uint32_t id) {
   for (auto& [k, w] : state().windows)
@@ -308,9 +350,15 @@ class SdlBackend final : public Backend {
     n->id = SDL_GetWindowID(sw);
     // The renderer is made while the window is still hidden: a GL renderer replaces the native
     // window of a window made without GL, and one replaced after it was shown loses input sent to it.
-    n->renderer = SDL_CreateRenderer(sw, -1, 0);
-    if (!n->renderer) n->renderer = SDL_CreateRenderer(sw, -1, SDL_RENDERER_SOFTWARE);
-    if (!n->renderer) std::fprintf(stderr, "zqplatform: SDL_CreateRenderer failed: %s\n", SDL_GetError());
+    if (!g_toSurface) n->renderer = SDL_CreateRenderer(sw, -1, 0);
+    if (!g_decided) {
+      g_decided = true;
+      g_toSurface = !n->renderer || drawsOnProcessor(n->renderer);
+    }
+    if (g_toSurface && n->renderer) {
+      SDL_DestroyRenderer(n->renderer);
+      n->renderer = nullptr;
+    }
     w->native = n;
   }
 
@@ -320,6 +368,7 @@ class SdlBackend final : public Backend {
     w->native = nullptr;
     if (n->texture) SDL_DestroyTexture(n->texture);
     if (n->renderer) SDL_DestroyRenderer(n->renderer);
+    SDL_FreeSurface(n->frame);
     SDL_DestroyWindow(n->window);
     delete n;
   }
@@ -410,7 +459,11 @@ class SdlBackend final : public Backend {
 
   void present(Window* w, const DWORD* pixels, int width, int height) override {
     NativeWindow* n = w->native;
-    if (!n || !n->renderer || width <= 0 || height <= 0) return;
+    if (!n || width <= 0 || height <= 0) return;
+    if (!n->renderer) {
+      presentToSurface(n, pixels, width, height);
+      return;
+    }
     if (!n->texture || n->textureW != width || n->textureH != height) {
       if (n->texture) SDL_DestroyTexture(n->texture);
       n->texture = SDL_CreateTexture(n->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -548,6 +601,9 @@ namespace zqwin {
 
 std::unique_ptr<Backend> makeSdlBackend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A window surface is the X server's shared image: SDL would otherwise show it through a GL
+  // texture again, the cost the surface is there to avoid.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   // SIGTERM and SIGINT are the window system's (owner_signals.cpp): SDL would turn them into a
   // quit event nobody reads, and the process would never end.
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
