@@ -18,6 +18,10 @@ class CStatement {
   void Bind(int i, int64_t v) { sqlite3_bind_int64(m_p, i, v); }
   int Step() { return sqlite3_step(m_p); }
   int64_t Column(int i) { return sqlite3_column_int64(m_p, i); }
+  std::string Text(int i) {
+    const unsigned char* t = sqlite3_column_text(m_p, i);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+  }
 
  private:
   sqlite3_stmt* m_p = nullptr;
@@ -31,7 +35,9 @@ const char kSchema[] =
     " slot_type TEXT NOT NULL, slot_id INTEGER NOT NULL, started INTEGER NOT NULL, ended INTEGER);"
     "CREATE TABLE IF NOT EXISTS rounds(id INTEGER PRIMARY KEY, session INTEGER NOT NULL,"
     " user TEXT NOT NULL, bet INTEGER NOT NULL, win INTEGER NOT NULL, jackpot INTEGER NOT NULL,"
-    " at INTEGER NOT NULL);";
+    " at INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS open_rounds(user TEXT PRIMARY KEY, session INTEGER NOT NULL,"
+    " slot_type TEXT NOT NULL, slot_id INTEGER NOT NULL, state TEXT NOT NULL);";
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -169,4 +175,51 @@ int64_t CBalances::WeekTopWin() {
 int CBalances::TodayWinners() {
   return static_cast<int>(QueryInt("SELECT COUNT(DISTINCT user) FROM rounds WHERE win > 0 AND at >= ?",
                                    std::string(), TodayStart()));
+}
+
+void CBalances::Begin() { Exec("BEGIN IMMEDIATE"); }
+
+void CBalances::Commit() { Exec("COMMIT"); }
+
+void CBalances::SetOpenRound(const SOpenRound& round) {
+  CStatement s(m_pDb,
+               "INSERT INTO open_rounds(user, session, slot_type, slot_id, state) VALUES(?, ?, ?, ?, ?)"
+               " ON CONFLICT(user) DO UPDATE SET session = ?2, slot_type = ?3, slot_id = ?4, state = ?5");
+  if (!s.Ok()) return;
+  s.Bind(1, round.user);
+  s.Bind(2, round.session);
+  s.Bind(3, round.slotType);
+  s.Bind(4, int64_t(round.slotId));
+  s.Bind(5, round.state);
+  s.Step();
+}
+
+void CBalances::ClearOpenRound(const std::string& user) {
+  CStatement s(m_pDb, "DELETE FROM open_rounds WHERE user = ?");
+  if (!s.Ok()) return;
+  s.Bind(1, user);
+  s.Step();
+}
+
+std::vector<CBalances::SOpenRound> CBalances::OpenRounds() {
+  std::vector<SOpenRound> out;
+  CStatement s(m_pDb, "SELECT user, session, slot_type, slot_id, state FROM open_rounds ORDER BY user");
+  if (!s.Ok()) return out;
+  while (s.Step() == SQLITE_ROW) {
+    SOpenRound r;
+    r.user = s.Text(0);
+    r.session = s.Column(1);
+    r.slotType = s.Text(2);
+    r.slotId = static_cast<int>(s.Column(3));
+    r.state = s.Text(4);
+    out.push_back(r);
+  }
+  return out;
+}
+
+void CBalances::EndOpenSessions() {
+  CStatement s(m_pDb, "UPDATE sessions SET ended = ? WHERE ended IS NULL");
+  if (!s.Ok()) return;
+  s.Bind(1, Now());
+  s.Step();
 }

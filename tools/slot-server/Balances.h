@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -34,6 +35,26 @@ class CBalances {
   void EndSession(int64_t session);
   // One finished round of a session, for the week counters.
   void AddRound(int64_t session, const std::string& user, int64_t bet, int64_t win, bool jackpot);
+
+  // A round its player has not finished (the bet already taken), one per player at most, as its
+  // table saved it: kept with the bet and the pays in one transaction, so that a start after a
+  // crash can settle it.
+  struct SOpenRound {
+    std::string user;
+    int64_t session = 0;
+    std::string slotType;
+    int slotId = 0;
+    std::string state;
+  };
+  void SetOpenRound(const SOpenRound& round);
+  void ClearOpenRound(const std::string& user);
+  std::vector<SOpenRound> OpenRounds();
+  // Ends the sessions a crash left running.
+  void EndOpenSessions();
+
+  // Everything from here to Commit is written at once or not at all.
+  void Begin();
+  void Commit();
 
   // The marquee's counters over the last seven days and today: jackpots, the highest win and
   // the players who won anything today.

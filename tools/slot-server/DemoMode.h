@@ -1,9 +1,11 @@
-// Demo mode: a real server for one session at a time. It logs the player in, lets them enter
-// the machine of their slot type with their credits from the book, answers keep-alives and
-// ends the session on quit. The poker machine deals real rounds (PokerTable), the turntable
-// machines spin theirs (TurntableTable), the mahjong machine plays its tiles (MahjongTable); the
-// other kinds' bets are refused and the credits are sent again. Every request and reply goes to
-// the log.
+// Demo mode: a real server for a hall, one session per connection. It logs the player in (one
+// live session per player), lets them enter the machine of their slot type with their credits
+// from the book, answers keep-alives and ends the session on quit. The poker machine deals real rounds
+// (PokerTable), the turntable machines spin theirs (TurntableTable), the mahjong machine plays its tiles
+// (MahjongTable); the other kinds' bets are refused and the credits are sent again. Every request and reply
+// goes to the log. Each request's changes to the book, its open round included, are written in one
+// transaction before its replies go out; every session end settles the round its player left,
+// and a start settles the rounds a crash left in the book.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ServerMode.h"
 
@@ -43,6 +46,9 @@ class CDemoMode : public CServerMode {
   void OnConnected(CSlotServer& server) override;
   void OnRequest(CSlotServer& server, const std::string& text) override;
   void OnDisconnected(CSlotServer& server) override;
+  int MaxClients() const override { return kMaxClients; }
+
+  static constexpr int kMaxClients = 64;
 
   // The game key and bet unit of a slot type; false for a slot type no machine has.
   static bool MachineOf(const std::string& slotType, std::string* gameKey, int* betUnit);
@@ -50,6 +56,27 @@ class CDemoMode : public CServerMode {
   static int KindOf(const std::string& slotType);
 
  private:
+  // One connection's player.
+  struct SSession {
+    bool loggedIn = false;
+    bool quit = false;
+    std::string user;
+    std::string slotType;
+    int slotId = 0;
+    int64_t session = 0;
+    // The open turntable round's bet and what it has paid so far.
+    int64_t turntableBet = 0;
+    int64_t turntableWon = 0;
+    bool turntableJackpot = false;
+    // The open round as last written to the book.
+    std::string kept;
+  };
+  // Settles the rounds the book holds open from a run that ended without settling them.
+  void SettleLeftOpen();
+  // Writes the player's open round to the book when it changed.
+  void Keep();
+  void SendReplies(CSlotServer& server);
+  void Serve(CSlotServer& server, const std::string& text);
   void Reply(CSlotServer& server, const std::string& text);
   void Log(const char* direction, const std::string& text);
   void Login(CSlotServer& server, char** fields, int count);
@@ -78,18 +105,13 @@ class CDemoMode : public CServerMode {
   CBalances& m_Book;
   SOptions m_Options;
   std::FILE* m_pLog;
-  // The current connection's player.
-  bool m_bLoggedIn = false;
-  std::string m_strUser;
-  std::string m_strSlotType;
-  int m_nSlotId = 0;
-  int64_t m_nSession = 0;
+  std::map<int, SSession> m_Sessions;
+  // The session being served.
+  SSession* m_pS = nullptr;
+  // The replies to the request being served, sent once its changes are written.
+  std::vector<std::string> m_Replies;
   std::unique_ptr<CPokerTable> m_pPoker;
   std::unique_ptr<CTurntableTable> m_pTurntable;
-  // The open turntable round's bet and what it has paid so far.
-  int64_t m_nTurntableBet = 0;
-  int64_t m_nTurntableWon = 0;
-  bool m_bTurntableJackpot = false;
   std::unique_ptr<CMahjongTable> m_pMahjong;
   // Pool share below a whole credit, per machine, until it makes one.
   std::map<int, int64_t> m_MahjongCarry;

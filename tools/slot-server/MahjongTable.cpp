@@ -303,3 +303,23 @@ std::vector<SMahjongResult> CMahjongTable::Settle(const std::string& user, SMahj
   m_Players.erase(it);
   return out;
 }
+
+std::string CMahjongTable::Saved(const std::string& user) const {
+  auto it = m_Players.find(user);
+  if (it == m_Players.end() || (!it->second.open && it->second.freeGames == 0)) return std::string();
+  const SPlayer& p = it->second;
+  return std::to_string(p.open) + " " + std::to_string(p.freeRound) + " " + std::to_string(p.units) + " " +
+         std::to_string(p.betUnit) + " " + std::to_string(p.freeGames) + " " + std::to_string(p.rackRows);
+}
+
+bool CMahjongTable::Restore(const std::string& user, const std::string& text) {
+  std::istringstream in(text);
+  SPlayer p;
+  std::string more;
+  if (HasRound(user) || !(in >> p.open >> p.freeRound >> p.units >> p.betUnit >> p.freeGames >> p.rackRows) ||
+      in >> more || p.units < 1 || p.units > kMahjongMaxBet || p.betUnit <= 0 || p.freeGames < 0 ||
+      p.freeGames > 1000 || p.rackRows < 0 || p.rackRows > kRackRows)
+    return false;
+  m_Players[user] = p;
+  return true;
+}

@@ -106,6 +106,12 @@ class CMahjongTable {
   // The rounds a player left: the open one and every free game still due, played out.
   std::vector<SMahjongResult> Settle(const std::string& user, SMahjongMachine& machine);
 
+  // What the player has left to play as text ("" for nothing), kept in the book so that it
+  // survives a crash: the open bet, the free games due and the bonus-card rows.
+  std::string Saved(const std::string& user) const;
+  // Puts back what Saved wrote; false for text it did not write or while a round is open.
+  bool Restore(const std::string& user, const std::string& text);
+
   // One round on a given grid (nine tiles, row by row) for a bet of units: the evaluation
   // without the draw. rackRows counts the bonus-card rows dealt since the last free games.
   void Evaluate(const char* tiles, int units, int betUnit, bool freeGame, int* rackRows,

@@ -1,5 +1,8 @@
 #include "PokerTable.h"
 
+#include <algorithm>
+#include <sstream>
+
 std::string SPokerResult::ReplyText(int slotId, const CPokerPayTable& pays) const {
   const char kind = jackpot ? '3' : win > 0 ? '1' : '0';
   std::string text = "1543 " + std::to_string(slotId) + " " + std::to_string(win) + " " + kind;
@@ -77,4 +80,47 @@ bool CPokerTable::Settle(const std::string& user, SPokerResult* result) {
   if (!it->second.dealt) DealInto(it->second);
   const int all[kPokerHandSize] = {1, 1, 1, 1, 1};
   return Draw(user, all, result);
+}
+
+std::string CPokerTable::Saved(const std::string& user) const {
+  auto it = m_Rounds.find(user);
+  if (it == m_Rounds.end()) return std::string();
+  std::string text = std::to_string(it->second.bet);
+  if (it->second.dealt)
+    for (const SPokerCard& card : it->second.dealtHand.cards) text += " " + PokerCardCode(card);
+  return text;
+}
+
+bool CPokerTable::Restore(const std::string& user, const std::string& text) {
+  std::istringstream in(text);
+  SRound round;
+  if (HasRound(user) || !(in >> round.bet) || round.bet <= 0) return false;
+  std::string code;
+  int count = 0;
+  SPokerCard cards[kPokerHandSize];
+  for (; count < kPokerHandSize && in >> code; ++count)
+    if (!ParsePokerCard(code.c_str(), &cards[count])) return false;
+  if ((count != 0 && count != kPokerHandSize) || in >> code) return false;
+  if (count == kPokerHandSize) {
+    // The deck goes on with the cards not dealt, so a draw stays sound.
+    Shuffle(round);
+    SPokerCard rest[kPokerDeckSize];
+    int next = kPokerHandSize;
+    for (const SPokerCard& c : round.deck) {
+      if (std::find(cards, cards + kPokerHandSize, c) != cards + kPokerHandSize) continue;
+      if (next >= kPokerDeckSize) return false;  // a card twice
+      rest[next++] = c;
+    }
+    std::copy(rest + kPokerHandSize, rest + kPokerDeckSize, round.deck + kPokerHandSize);
+    std::copy(cards, cards + kPokerHandSize, round.deck);
+    round.next = kPokerHandSize;
+    SPokerResult& r = round.dealtHand;
+    std::copy(cards, cards + kPokerHandSize, r.cards);
+    SuggestPokerHolds(r.cards, r.holds);
+    r.hand = RankPokerHand(r.cards);
+    r.bet = round.bet;
+    round.dealt = true;
+  }
+  m_Rounds[user] = round;
+  return true;
 }

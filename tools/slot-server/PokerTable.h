@@ -38,6 +38,12 @@ class CPokerTable {
   // A round its player left open: dealt if needed and paid as dealt (every card held).
   bool Settle(const std::string& user, SPokerResult* result);
 
+  // The player's open round as text ("" for none), kept in the book so that a round survives a
+  // crash: the bet, then the five cards once dealt.
+  std::string Saved(const std::string& user) const;
+  // Puts back a round Saved wrote; false for text it did not write or while one is open.
+  bool Restore(const std::string& user, const std::string& text);
+
  private:
   struct SRound {
     int64_t bet = 0;

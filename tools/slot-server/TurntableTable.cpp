@@ -231,6 +231,7 @@ bool CTurntableTable::Open(const std::string& user, const std::string& gameKey, 
   if (!game || HasRound(user) || betUnit <= 0 || multiple < 1 || multiple > kTurntableLines) return false;
   SRound& round = m_Rounds[user];
   round.game = game;
+  round.key = gameKey;
   round.betUnit = betUnit;
   round.multiple = multiple;
   round.bet = betUnit * multiple;
@@ -278,6 +279,51 @@ bool CTurntableTable::Settle(const std::string& user, int64_t* bet, int64_t* won
   if (round.spin.bonus) {
     int target = 0;
     *won += BonusPrize(*round.game, round.bet, -1, &target);
+  }
+  return true;
+}
+
+int64_t CTurntableTable::SpinWin(const std::string& user) const {
+  auto it = m_Rounds.find(user);
+  return it != m_Rounds.end() && it->second.spun ? it->second.spin.win : 0;
+}
+
+std::string CTurntableTable::Saved(const std::string& user) const {
+  auto it = m_Rounds.find(user);
+  if (it == m_Rounds.end()) return std::string();
+  const SRound& r = it->second;
+  std::string text = r.key + " " + std::to_string(r.betUnit) + " " + std::to_string(r.multiple);
+  if (r.spun) text += " " + std::to_string(r.spin.win) + (r.spin.jackpot ? " 1" : " 0");
+  return text;
+}
+
+bool CTurntableTable::Restore(const std::string& user, const std::string& text) {
+  std::istringstream in(text);
+  std::string key;
+  int64_t betUnit = 0;
+  int multiple = 0;
+  if (HasRound(user) || !(in >> key >> betUnit >> multiple) || !Open(user, key, betUnit, multiple))
+    return false;
+  int64_t win = 0;
+  int jackpot = 0;
+  if (in >> win) {
+    // Spun: only the bonus is still to play.
+    SRound& r = m_Rounds[user];
+    if (!(in >> jackpot) || win < 0 || r.game->bonusSymbol < 0 || r.game->prizes.empty()) {
+      m_Rounds.erase(user);
+      return false;
+    }
+    r.spun = true;
+    r.spin.bet = r.bet;
+    r.spin.lines = multiple;
+    r.spin.win = win;
+    r.spin.jackpot = jackpot != 0;
+    r.spin.bonus = true;
+  }
+  std::string more;
+  if (in >> more) {
+    m_Rounds.erase(user);
+    return false;
   }
   return true;
 }

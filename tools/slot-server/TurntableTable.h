@@ -96,6 +96,14 @@ class CTurntableTable {
   // A round its player left open: spun if needed and its bonus chosen by the machine. The
   // bet and everything won, for the book.
   bool Settle(const std::string& user, int64_t* bet, int64_t* won, bool* jackpot);
+  // What the spin of an open round has won (0 before it spins).
+  int64_t SpinWin(const std::string& user) const;
+
+  // The player's open round as text ("" for none), kept in the book so that a round survives a
+  // crash: machine, bet unit and lines, then the spin's win and jackpot flag while its bonus waits.
+  std::string Saved(const std::string& user) const;
+  // Puts back a round Saved wrote; false for text it did not write or while one is open.
+  bool Restore(const std::string& user, const std::string& text);
 
   // The same bet placed and played through for a measurement, without any player.
   void PlayRound(const STurntableGame& game, int64_t betUnit, int multiple, STurntableSpin* spin,
@@ -104,6 +112,7 @@ class CTurntableTable {
  private:
   struct SRound {
     const STurntableGame* game = nullptr;
+    std::string key;
     int64_t bet = 0;
     int64_t betUnit = 0;
     int multiple = 0;

@@ -5,9 +5,10 @@
 //                      [--timeout SECONDS]
 //   slot-server --rtp ROUNDS [--seed N] [--turntable-paytable FILE] [--mahjong-paytable FILE]
 // Prints "port N" on stdout once listening. Scripted: exits 0 when the client has gone after the
-// script ran through without a mismatch, 1 on a mismatch or time-out. Demo: serves one client
-// after another until SIGINT or SIGTERM (or the time-out), then exits 0; balances live in the
-// database file (default slot-server.db), the session log goes to the log file (default stderr).
+// script ran through without a mismatch, 1 on a mismatch or time-out. Demo: serves its clients
+// at once until SIGINT or SIGTERM (or the time-out), settles every round still open and exits 0;
+// balances and open rounds live in the database file (default slot-server.db), so a start after
+// a crash settles what it left open; the session log goes to the log file (default stderr).
 // The cards follow from the seed (default: the clock; the log names it), so a seed repeats a
 // session; the poker pays come from the pay table file (default: poker-paytable.ini beside the
 // program; the turntable machines' from turntable-paytable.ini, the mahjong machine's from
@@ -144,6 +145,8 @@ int RunDemo(const std::string& db, const std::string& logPath, long long credits
   std::fflush(stdout);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   while (!g_bStop && (timeoutSeconds == 0 || std::chrono::steady_clock::now() < deadline)) server.Step(200);
+  // Every session ends here, its open round settled, before the book closes.
+  server.CloseAll();
   if (log != stderr) std::fclose(log);
   return 0;
 }
