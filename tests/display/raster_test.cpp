@@ -540,11 +540,12 @@ TEST_F(Raster, FusedKernelsMatchTheGeneralPath) {
 namespace {
 
 // The texels with their alpha in patches: wide runs fully transparent or fully opaque (which
-// blending may skip) beside runs of the texels' own alpha.
+// blending may skip), half transparent, and of the texels' own alpha.
 std::vector<DWORD> Patches(std::vector<DWORD> tex) {
+  const DWORD alphas[3] = {0, 0xFF000000u, 0x80000000u};
   for (size_t i = 0; i < tex.size(); ++i) {
-    const size_t x = i % 41, y = i / 41, kind = (x / 13 + y / 7) % 3;
-    if (kind < 2) tex[i] = (tex[i] & 0xFFFFFF) | (kind ? 0xFF000000u : 0u);
+    const size_t x = i % 41, y = i / 41, kind = (x / 13 + y / 7) % 4;
+    if (kind < 3) tex[i] = (tex[i] & 0xFFFFFF) | alphas[kind];
   }
   return tex;
 }

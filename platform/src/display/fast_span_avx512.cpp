@@ -66,9 +66,21 @@ inline Cover cover(__m512i lo, __m512i hi) {
   return Cover::kSome;
 }
 
+// Texels whose alpha is 0 everywhere, under an alpha operation that keeps it 0: blended, such a
+// step leaves the target as it is, so it need not even be shaded. As bytes, or in 16-bit lanes.
+template <int A>
+inline bool clearTexels(__m512i t) {
+  return A != kSel2 && _mm512_test_epi32_mask(t, _mm512_set1_epi32(int(0xFF000000u))) == 0;
+}
+template <int A>
+inline bool clearTexels16(__m512i t) {
+  return A != kSel2 && _mm512_test_epi64_mask(t, _mm512_set1_epi64(int64_t(0xFFFF000000000000ull))) == 0;
+}
+
 // Eight pixels in 16-bit lanes, in order, to the first `count` (1..8) of dst.
 template <int C, int A, bool B>
 inline void finish8(__m512i t, __m512i d, uint32_t* dst, int count) {
+  if (B && clearTexels16<A>(t)) return;
   const bool full = count == 8;
   const __mmask8 m = __mmask8((1u << count) - 1);
   __m512i s = ops<C, A>(t, d);
@@ -92,6 +104,7 @@ inline void finish8(__m512i t, __m512i d, uint32_t* dst, int count) {
 // `count` (1..16) of dst.
 template <int C, int A, bool B>
 inline void finish16(__m512i t, __m512i d, uint32_t* dst, int count) {
+  if (B && clearTexels<A>(t)) return;
   const bool full = count == 16;
   const __mmask16 m = __mmask16((1u << count) - 1);
   const __m512i zero = _mm512_setzero_si512();
