@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MahjongTable.h"
 #include "ZqLib.h"
@@ -228,6 +230,107 @@ TEST_F(DemoDataTest, TheMahjongGameAgreesWithTheServerAndItsPicturesHoldWhatItsP
         1)
         << p.section;
     EXPECT_NE(engine->FindUIFromName(zqUtf8ToGbk(p.button).c_str()), nullptr) << p.section;
+  }
+}
+
+// The odds panel is drawn with the panels, and the game draws its pieces after them with no depth
+// buffer: a piece over the panel hides its text. Each game's panel must lie clear of its reels (a
+// few pixels more for their arcs), its win lines and effects, the tables it slides, the title
+// band's pieces and the marquee, whose text is drawn last. The poker game closes the panel with
+// every key or button that starts a round, so its round effects are left out. The box bonus takes
+// the turntable column for its box panel and opened boxes while it lasts, and the turntable games'
+// faint light over a won row of their pay table, hidden outside a bonus, is left out too.
+TEST_F(DemoDataTest, EachOddsPanelLiesClearOfWhatTheGameDrawsAfterThePanels) {
+  const char* folders[] = {"Sudrane", "Otrel", "Banvik", "Ferlo"};
+  auto firstFrame = [&](const std::string& description) {
+    CZqAnimation a(engine);
+    SScreenPoint size;
+    if (a.Create(description.c_str()))
+      if (CZqTexture* t = a.GetCurrentFrame())
+        size = SScreenPoint(int(t->GetWidthEx()), int(t->GetHeightEx()));
+    return size;
+  };
+  auto overlap = [](const SScreenRect& a, const SScreenRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  for (const char* folder : folders) {
+    SCOPED_TRACE(folder);
+    CConfig game;
+    ASSERT_EQ(engine->LoadConfig(game, zqUtf8ToGbk(std::string(folder) + "\\配置\\游戏").c_str()), 1);
+    const long kind = game.GetLong("MAIN", "GameType", "-1");
+    CZqGame screen(engine);
+    ASSERT_EQ(screen.GetMainUI()->Create(game.GetString("MAIN", "ui_config", ""), SScreenPoint(0, 0), "main"),
+              1);
+    CZqUIPanel* odds = engine->FindUIFromName(ZQ_GBK("赔率说明"));
+    CZqUIPanel* marquee = engine->FindUIFromName(ZQ_GBK("活动字幕"));
+    ASSERT_NE(odds, nullptr);
+    ASSERT_NE(marquee, nullptr);
+    const SScreenRect panel = odds->GetRect();
+    EXPECT_GE(panel.left, 0);
+    EXPECT_GE(panel.top, 0);
+    EXPECT_LE(panel.right, 800);
+    EXPECT_LE(panel.bottom, 460);  // above the console
+
+    std::vector<std::pair<std::string, SScreenRect>> pieces;
+    pieces.emplace_back("marquee", marquee->GetRect());
+    std::vector<std::string> placed = {"WIN_LINE_1",  "WIN_LINE_2",       "WIN_LINE_3",   "STONE",
+                                       "POLETIP",     "EFFECT_1",         "EFFECT_2",     "SHOW_BOX",
+                                       "BONUS_GAME",  "EFFECT_BONUS_RUN", "EFFECT_BONUS", "AUTO_BONUS",
+                                       "TIANHUCONFIG"};
+    if (kind != 1)
+      for (const char* effect : {"EFFECT_WIN", "EFFECT_LOST", "EFFECT_JACKPOT", "EFFECT_ALLMAJIANG"})
+        placed.emplace_back(effect);
+    for (const std::string& section : placed) {
+      const long x = game.GetLong(section.c_str(), "pos_x", "-1"),
+                 y = game.GetLong(section.c_str(), "pos_y", "-1");
+      if (x < 0 || y < 0) continue;
+      const SScreenPoint size = firstFrame(Text(game, section.c_str(), "image"));
+      EXPECT_GT(size.x, 0) << section;
+      pieces.emplace_back(section, SScreenRect(SScreenPoint(int(x), int(y)), size));
+    }
+    // Reels: the turntables' strips, the card and tile reels' windows.
+    constexpr int kArc = 6;
+    for (int n = 1; n <= 5; ++n) {
+      const std::string turntable = "TURNTABLE_" + std::to_string(n), reel = "TB_" + std::to_string(n);
+      if (!Text(game, turntable.c_str(), "config").empty()) {
+        CConfig strip;
+        ASSERT_EQ(engine->LoadConfig(strip, game.GetString(turntable.c_str(), "config", "")), 1);
+        const SScreenPoint at = game.GetPoint(turntable.c_str(), "pos", "0,0");
+        const SScreenPoint cells = firstFrame(Text(strip, "CARDS", "image"));
+        pieces.emplace_back(
+            turntable, SScreenRect(at - SScreenPoint(kArc, kArc),
+                                   SScreenPoint(cells.x + 2 * kArc,
+                                                int(strip.GetLong("MAIN", "table_size", "0")) + 2 * kArc)));
+      }
+      if (game.GetLong(reel.c_str(), "table_size", "0") > 0) {
+        CConfig sheet;
+        ASSERT_EQ(engine->LoadConfig(sheet, game.GetString("MAIN", "CardImageList", "")), 1);
+        const SScreenPoint at = game.GetPoint(reel.c_str(), "pos", "0,0");
+        pieces.emplace_back(
+            reel, SScreenRect(at - SScreenPoint(kArc, kArc),
+                              SScreenPoint(int(sheet.GetLong("MainCard", "CardWidth", "0")) + 2 * kArc,
+                                           int(game.GetLong(reel.c_str(), "table_size", "0")) + 2 * kArc)));
+      }
+    }
+    // The mahjong game's sliding tables: the pay table at the right, the pool table and its frame.
+    if (!Text(game, "WIN_TABLE", "rect").empty())
+      pieces.emplace_back("WIN_TABLE", game.GetRect("WIN_TABLE", "rect", "0,0,0,0"));
+    if (!Text(game, "WINTABLELT", "table_pos").empty()) {
+      for (const char* part : {"table", "shade"}) {
+        const std::string key(part);
+        pieces.emplace_back(
+            "WINTABLELT " + key,
+            SScreenRect(game.GetPoint("WINTABLELT", (key + "_pos").c_str(), "0,0"),
+                        SScreenPoint(int(game.GetLong("WINTABLELT", (key + "_width").c_str(), "0")),
+                                     int(game.GetLong("WINTABLELT", (key + "_height").c_str(), "0")))));
+      }
+    }
+    EXPECT_GE(pieces.size(), 6u);
+    for (const auto& [name, rect] : pieces)
+      EXPECT_FALSE(overlap(panel, rect))
+          << name << " (" << rect.left << "," << rect.top << ")-(" << rect.right << "," << rect.bottom
+          << ") covers the odds panel (" << panel.left << "," << panel.top << ")-(" << panel.right << ","
+          << panel.bottom << ")";
   }
 }
 
