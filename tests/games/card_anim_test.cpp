@@ -421,6 +421,11 @@ TEST_F(CardAnimTest, BlendsAndTimesPastTheirRangeAreHeldSoEveryFlashFadeAndDealE
       EXPECT_EQ(code, CCardAnimSet::kRevealed) << fade;
     }
   }
+  // A card larger than any picture fails the load.
+  for (const char* size : {"MAIN/anim_height=2147483647", "MAIN/anim_width=-100000"}) {
+    CCardAnimSet big(engine);
+    EXPECT_EQ(big.Load(SetFile(size).c_str()), 0) << size;
+  }
   // Places far off the screen's corner load (no position overflows).
   CCardAnimSet far(engine);
   EXPECT_EQ(far.Load(SetFile("POS/0=2147483647,2147483647").c_str()), 1);

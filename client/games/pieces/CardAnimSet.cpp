@@ -10,6 +10,9 @@ constexpr const char* kMain = "MAIN";
 // The longest flip step, flash, blink or deal gap a folder may set (ms); NaN is 0. Past this the
 // round that waits for the cards would wait for good.
 constexpr float kMaxTimeMs = 60000.0f;
+// The largest card a folder may set, pixels: past any picture, and past it the faces' rows
+// overflow.
+constexpr long kMaxCardPixels = 65536;
 
 float Milliseconds(float value) {
   if (!(value >= 0.0f)) return value < 0.0f ? value : 0.0f;
@@ -41,8 +44,13 @@ int CCardAnimSet::Load(const char* fileName) {
   // A failed load leaves no images and no places, never half of them.
   Reset();
   if (!m_pEngine || !fileName || !m_pEngine->LoadConfig(m_Config, fileName)) return 0;
-  m_nHeight = static_cast<int>(m_Config.GetLong(kMain, "anim_height", "0"));
-  m_nWidth = static_cast<int>(m_Config.GetLong(kMain, "anim_width", "0"));
+  const long height = m_Config.GetLong(kMain, "anim_height", "0");
+  const long width = m_Config.GetLong(kMain, "anim_width", "0");
+  if (height < -kMaxCardPixels || height > kMaxCardPixels || width < -kMaxCardPixels ||
+      width > kMaxCardPixels)
+    return 0;
+  m_nHeight = static_cast<int>(height);
+  m_nWidth = static_cast<int>(width);
   m_nFrameTime =
       static_cast<int>(Milliseconds(static_cast<float>(m_Config.GetLong(kMain, "anim_time", "0"))));
   m_fFlashTime = Milliseconds(m_Config.GetFloat(kMain, "anim_flash_time", "0.0f"));
