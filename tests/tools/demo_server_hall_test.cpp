@@ -71,10 +71,15 @@ class PokerPlayer {
   int64_t bet_ = 0;
 };
 
-TEST(DemoHall, TwoPlayersPlayInterleavedRoundsAtOnceAndAPlayerLogsInOnce) {
+TEST(DemoHall, TwoPlayersPlayInterleavedRoundsBesideASlowSenderAndAPlayerLogsInOnce) {
   zqtest::ScratchDir dir;
   DemoServerProcess server;
   ASSERT_TRUE(server.Start(dir.file("book.db"), dir.file("server.log")));
+  // cy sends the first bytes of her login and then nothing for a while.
+  HallClient cy;
+  ASSERT_TRUE(cy.Connect(server.port));
+  const std::vector<uint8_t> login = HallClient::Frame("1500 cs 0086 3 8 cy");
+  cy.peer().Send(std::vector<uint8_t>(login.begin(), login.begin() + 7));
   PokerPlayer ann("ann", 5), ben("ben", 6);
   int64_t annCredits = ann.Join(server.port), benCredits = ben.Join(server.port);
   ASSERT_EQ(annCredits, 10000);
@@ -101,6 +106,8 @@ TEST(DemoHall, TwoPlayersPlayInterleavedRoundsAtOnceAndAPlayerLogsInOnce) {
   ann.client.Send("1599 quit");
   EXPECT_TRUE(ann.client.peer().PeerClosed(kReplyWaitMs));
   EXPECT_EQ(again.Join(server.port), annCredits);
+  cy.peer().Send(std::vector<uint8_t>(login.begin() + 7, login.end()));
+  EXPECT_EQ(cy.Reply(), "1501 1");
 }
 
 TEST(DemoHall, AClientResetBetweenDealAndDrawFindsItsRoundSettledWhenItComesBack) {
