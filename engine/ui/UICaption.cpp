@@ -51,6 +51,16 @@ int32_t Pixels(float value) {
   return (int32_t)std::clamp(value, -kMaxPixels, kMaxPixels);
 }
 
+// The header's extent along one axis, held like the sizes: a header past them is a broken setting.
+int Span(int32_t from, int32_t to) {
+  return (int)std::clamp<int64_t>(int64_t(to) - from, -(int64_t)kMaxPixels, (int64_t)kMaxPixels);
+}
+
+// A screen coordinate plus a header's corner, held to +-2^30.
+int Offset(int32_t at, int32_t corner) {
+  return (int)std::clamp<int64_t>(int64_t(at) + corner, -(int64_t(1) << 30), int64_t(1) << 30);
+}
+
 // A speed that is not a finite number leaves the caption still.
 float Speed(float value) { return std::isfinite(value) ? value : 0.0f; }
 
@@ -130,8 +140,8 @@ long ZQ_UI_ActiveCaption::UpdateCaption() {
       sumW += line.boxWidth;
       sumH += line.boxHeight;
     }
-    const int a = (m_rcHeader.width() - m_nSpace + sumW) / 2;
-    const int b = (m_rcHeader.height() - m_nSpace + sumH) / 2;
+    const int a = (Span(m_rcHeader.left, m_rcHeader.right) - m_nSpace + sumW) / 2;
+    const int b = (Span(m_rcHeader.top, m_rcHeader.bottom) - m_nSpace + sumH) / 2;
     for (SShownLine& line : m_listShown) {
       line.x += (float)(Sign(m_fSpeedX) * a);
       line.y += (float)(Sign(m_fSpeedY) * b);
@@ -144,7 +154,8 @@ long ZQ_UI_ActiveCaption::UpdateCaption() {
 int ZQ_UI_ActiveCaption::AddShowLine() {
   if (m_vecLines.empty()) return 0;
   if (m_nNextLine >= m_vecLines.size()) m_nNextLine = 0;
-  const int W = m_rcHeader.width(), H = m_rcHeader.height(), s = m_nSpace;
+  const int W = Span(m_rcHeader.left, m_rcHeader.right), H = Span(m_rcHeader.top, m_rcHeader.bottom);
+  const int s = m_nSpace;
   const int lineBox = m_nHeight ? m_nHeight : H;
   int offset = 0;
   for (; m_nNextLine < m_vecLines.size(); ++m_nNextLine) {
@@ -231,7 +242,7 @@ long ZQ_UI_ActiveCaption::OnUpdate() {
 
 long ZQ_UI_ActiveCaption::UpdateCaptionEx() {
   m_texCaption.Clear(0);
-  const int W = m_rcHeader.width(), H = m_rcHeader.height();
+  const int W = Span(m_rcHeader.left, m_rcHeader.right), H = Span(m_rcHeader.top, m_rcHeader.bottom);
   for (const SShownLine& line : m_listShown) {
     // The texture is the header's own area, so boxes are in header coordinates.
     SScreenRect box(Place(line.x), Place(line.y), 0, 0);
@@ -248,8 +259,8 @@ long ZQ_UI_ActiveCaption::OnDraw(SScreenPoint at) {
   if (m_bFlash && m_pEngine) alpha = m_pEngine->ValueCycle(0.0f, 2.0f, 0, 2000, 1);
   if (m_pCurrent) m_pCurrent->Draw(at.x, at.y, z, 1.0f, 1.0f, 1.0f, 0.0f, kCaptionColor);
   if (m_bCaption && m_pEngine && m_texCaption.GetDDrawSurface())
-    m_pEngine->Render_PaintFast(at.x + m_rcHeader.left, at.y + m_rcHeader.top, &m_texCaption, z, 1.0f, 1.0f,
-                                alpha, kCaptionColor);
+    m_pEngine->Render_PaintFast(Offset(at.x, m_rcHeader.left), Offset(at.y, m_rcHeader.top), &m_texCaption, z,
+                                1.0f, 1.0f, alpha, kCaptionColor);
   return 0;
 }
 

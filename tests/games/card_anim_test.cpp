@@ -426,6 +426,14 @@ TEST_F(CardAnimTest, BlendsAndTimesPastTheirRangeAreHeldSoEveryFlashFadeAndDealE
     CCardAnimSet big(engine);
     EXPECT_EQ(big.Load(SetFile(size).c_str()), 0) << size;
   }
+  // At most 32 flip images: each is a picture group of its own.
+  const std::string images =
+      Frames("g", 41, kW, kH + 1, [](int k) { return 0xFF000000u | FrameBlue(k % 8); });
+  for (const auto& [end, loads] : {std::pair<int, int>{32, 1}, {33, 0}, {100000, 0}}) {
+    CCardAnimSet many(engine);
+    const std::string change = "MAIN/anim_name=g%d.tga#0;40,\nMAIN/anim_end=" + std::to_string(end);
+    EXPECT_EQ(many.Load(SetFile(change).c_str()), loads) << end;
+  }
   // Places far off the screen's corner load (no position overflows).
   CCardAnimSet far(engine);
   EXPECT_EQ(far.Load(SetFile("POS/0=2147483647,2147483647").c_str()), 1);

@@ -345,6 +345,20 @@ TEST_F(CaptionTest, SettingsPastAnyHeaderAreHeldAndSpeedsThatAreNoNumberStandSti
     EXPECT_EQ(cap->Draw(SScreenPoint(100, 200)), 0);
     delete cap;
   }
+  // A header past any screen is held to 65536 pixels, so the train's places and sums stay ints.
+  {
+    std::ofstream(dir.file("wide.ini"))
+        << "[SETING]\nsize=300,30\nvisible=true\nheader_rect=-10,0,2147483647,30\nis_caption=true\n"
+        << "caption=A|B\ncolor=255,255,255,255\nfont=DejaVu "
+           "Sans,12,0,0,0,0\n[ACTIVE_CAPTION]\nspeed_x=-100\n";
+    auto* wide = new ZQ_UI_ActiveCaption(root);
+    ASSERT_EQ(wide->Create(dir.file("wide.ini").c_str(), SScreenPoint(100, 200), "wide"), 1);
+    wide->SetFlash(1);
+    Step(wide, 1000);
+    for (const auto& line : wide->GetShownLines()) EXPECT_LE(std::fabs(line.x), 65536.0f * 2);
+    EXPECT_EQ(wide->Draw(SScreenPoint(100, 200)), 0);
+    delete wide;
+  }
   ZQ_UI_ActiveCaption* fast = make("speed_x=1e38\n");
   for (int i = 0; i < 3; ++i) Step(fast, 1000);
   EXPECT_EQ(fast->Draw(SScreenPoint(100, 200)), 0);

@@ -13,6 +13,9 @@ constexpr float kMaxTimeMs = 60000.0f;
 // The largest card a folder may set, pixels: past any picture, and past it the faces' rows
 // overflow.
 constexpr long kMaxCardPixels = 65536;
+// The most flip images a folder may list: each names a picture group of its own, and a list of
+// thousands of groups exhausted the memory before the first one failed.
+constexpr long kMaxFlipImages = 32;
 
 float Milliseconds(float value) {
   if (!(value >= 0.0f)) return value < 0.0f ? value : 0.0f;
@@ -66,6 +69,7 @@ int CCardAnimSet::Load(const char* fileName) {
   const std::string name = m_Config.GetString(kMain, "anim_name", "");
   const long first = m_Config.GetLong(kMain, "anim_start", "0");
   const long last = m_Config.GetLong(kMain, "anim_end", "0");
+  if (last - first >= kMaxFlipImages) return 0;
   m_nLastFrame = static_cast<int>(last);
   for (long i = first; i <= last; ++i) {
     const std::string frameName = dir + name + std::to_string(i);
