@@ -6,10 +6,14 @@
 namespace test_memory {
 
 // AddressSanitizer's red zones and quarantine make every allocation cost several times more.
+// Its quarantine also keeps up to 256 MiB of freed blocks resident, so code that allocates and
+// frees a lot (parsing) shows that much more peak growth than it ever holds live.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr long kCostFactor = 4;
+inline constexpr long kFreedHeldKb = 256 * 1024;
 #else
 inline constexpr long kCostFactor = 1;
+inline constexpr long kFreedHeldKb = 0;
 #endif
 
 // KiB the peak resident size rose by while fn ran. The peak only rises, so a small growth shows

@@ -217,7 +217,8 @@ TEST_F(Tree, ABombOfConfigurationsStopsAtTheCapOfOneLoad) {
       ASSERT_EQ(root.Create("b0.ini", SScreenPoint(0, 0), nullptr), 1);
       EXPECT_EQ(CountPanels(&root), 9899);
     });
-    EXPECT_LT(grown, 64 * 1024 * test_memory::kCostFactor);  // about 2 KiB a panel
+    // About 2 KiB a panel; the uncapped tree would need eleven times as much.
+    EXPECT_LT(grown, 64 * 1024 * test_memory::kCostFactor + test_memory::kFreedHeldKb);
     CZqUIPanel again(engine);
     ASSERT_EQ(again.Create("small.ini", SScreenPoint(0, 0), nullptr), 1);
     EXPECT_EQ(CountPanels(&again), 11);
