@@ -85,3 +85,23 @@ TEST_F(PresentOnScreen, AWindowDestroyedAndMadeAgainIsPresentedInto) {
   ASSERT_NE(hwnd, first);
   EXPECT_EQ(wrongPixelsOnScreen("zq display second"), 0);
 }
+
+// Frames after the first send only their changed rows: a later frame differing in a band, then in
+// another band, then not at all, is still shown whole and exactly.
+TEST_F(PresentOnScreen, FramesChangedInABandAreShownWhole) {
+  ZQ_NEED_X_SERVER();
+  openWindow("zq display bands");
+  drawScene();
+  ASSERT_EQ(wrongPixelsOnScreen("zq display bands"), 0);
+  const struct {
+    float top, bottom;
+    DWORD colour;
+  } bands[] = {{250, 262, 0xFFFF2010}, {10, 13, 0xFF10E040}, {590, 600, 0xFF2030FF}};
+  for (const auto& b : bands) {
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    ASSERT_EQ(quad(300, b.top, 520, b.bottom, b.colour), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(wrongPixelsOnScreen("zq display bands"), 0) << "band from row " << b.top;
+  }
+  EXPECT_EQ(wrongPixelsOnScreen("zq display bands"), 0);
+}

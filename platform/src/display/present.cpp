@@ -21,6 +21,18 @@ struct WindowFrame {
   int width = 0, height = 0;
   std::vector<DWORD> pixels;  // 0x00RRGGBB
   DWORD presents = 0;
+  // Rows changed since the frame was last shown: the screen is sent only those.
+  int dirtyTop = 0, dirtyEnd = 0;
+  void touched(int top, int end) {
+    if (top >= end) return;
+    if (dirtyTop >= dirtyEnd) {
+      dirtyTop = top;
+      dirtyEnd = end;
+    } else {
+      dirtyTop = std::min(dirtyTop, top);
+      dirtyEnd = std::max(dirtyEnd, end);
+    }
+  }
   // The columns of the last stretch, kept while the rectangles stay: the source column of each
   // destination column from x0, and the runs in which they follow one another.
   struct Run {
@@ -61,18 +73,30 @@ WindowFrame& frameFor(HWND hwnd, const RECT& area) {
     f.width = w;
     f.height = h;
     f.pixels.assign(size_t(w) * h, 0);
+    f.dirtyTop = 0;
+    f.dirtyEnd = h;
   }
   return f;
 }
 
-// A row of 32-bit pixels without their top bytes, four a step.
-void copyRgb(DWORD* out, const uint32_t* in, size_t n) {
+// A row of 32-bit pixels without their top bytes, four a step; true when it differs from what
+// `out` held.
+bool copyRgb(DWORD* out, const uint32_t* in, size_t n) {
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+  __m128i diff = _mm_setzero_si128();
   size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), rgb));
-  for (; i < n; ++i) out[i] = in[i] & 0x00FFFFFFu;
+  for (; i + 4 <= n; i += 4) {
+    __m128i* o = reinterpret_cast<__m128i*>(out + i);
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), rgb);
+    diff = _mm_or_si128(diff, _mm_xor_si128(v, _mm_loadu_si128(o)));
+    _mm_storeu_si128(o, v);
+  }
+  DWORD rest = 0;
+  for (; i < n; ++i) {
+    rest |= out[i] ^ (in[i] & 0x00FFFFFFu);
+    out[i] = in[i] & 0x00FFFFFFu;
+  }
+  return rest != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF;
 }
 
 }  // namespace
@@ -111,20 +135,36 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
       const LONG sy = s.top + LONG(((2 * int64_t(y - dt) + 1) * sh) / (2 * int64_t(dh)));
       const BYTE* row = src->bits() + size_t(sy) * src->pitch();
       DWORD* out = f.pixels.data() + size_t(y) * f.width;
+      bool changed = false;
       if (byRuns) {
         const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
-        for (const WindowFrame::Run& r : f.runs) copyRgb(out + r.at, r32 + r.from, size_t(r.count));
-      } else if (lay.argb8888()) {
-        const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
-        for (LONG x = x0; x < x1; ++x) out[x] = r32[cols[size_t(x - x0)]] & 0x00FFFFFFu;
+        for (const WindowFrame::Run& r : f.runs)
+          changed |= copyRgb(out + r.at, r32 + r.from, size_t(r.count));
       } else {
-        for (LONG x = x0; x < x1; ++x)
-          out[x] = decode(lay, readRaw(row + size_t(cols[size_t(x - x0)]) * bytes, bytes)) & 0x00FFFFFFu;
+        DWORD diff = 0;
+        if (lay.argb8888()) {
+          const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
+          for (LONG x = x0; x < x1; ++x) {
+            const DWORD c = r32[cols[size_t(x - x0)]] & 0x00FFFFFFu;
+            diff |= out[x] ^ c;
+            out[x] = c;
+          }
+        } else {
+          for (LONG x = x0; x < x1; ++x) {
+            const DWORD c =
+                decode(lay, readRaw(row + size_t(cols[size_t(x - x0)]) * bytes, bytes)) & 0x00FFFFFFu;
+            diff |= out[x] ^ c;
+            out[x] = c;
+          }
+        }
+        changed = diff != 0;
       }
+      if (changed) f.touched(int(y), int(y) + 1);
     }
   }
   ++f.presents;
-  if (hwnd) zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height);
+  if (hwnd) zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height, f.dirtyTop, f.dirtyEnd);
+  f.dirtyTop = f.dirtyEnd = 0;
   return DD_OK;
 }
 
@@ -137,6 +177,7 @@ HRESULT presentFill(HWND hwnd, const RECT* screenDest, DWORD argb) {
   const LONG y0 = std::max<LONG>(d.top - area.top, 0), y1 = std::min<LONG>(d.bottom - area.top, f.height);
   for (LONG y = y0; y < y1; ++y)
     std::fill(f.pixels.begin() + y * f.width + x0, f.pixels.begin() + y * f.width + x1, argb & 0x00FFFFFFu);
+  if (x0 < x1) f.touched(int(y0), int(y1));
   return DD_OK;
 }
 

@@ -21,6 +21,10 @@ struct NativeWindow {
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
   SDL_Surface* frame = nullptr;  // a presented frame to stretch into a window surface of another size
+  // The window surface last shown, and whether the screen may no longer show its last frame
+  // (new surface, exposed, resized): then the next frame goes whole, else only its changed rows.
+  SDL_Surface* shown = nullptr;
+  bool stale = true;
 };
 
 }  // namespace zqwin
@@ -52,23 +56,39 @@ bool drawsOnProcessor(SDL_Renderer* r) {
   return false;
 }
 
-void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int height) {
+void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int height, int firstRow, int endRow) {
   SDL_Surface* target = SDL_GetWindowSurface(n->window);
   if (!target) return;
-  if (target->w == width && target->h == height) {
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels, width * 4, target->format->format,
-                      target->pixels, target->pitch);
-  } else {
-    // The window is being resized: its frame stretched over it until the next one fits.
-    if (!n->frame || n->frame->w != width || n->frame->h != height) {
-      SDL_FreeSurface(n->frame);
-      n->frame =
-          SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
-      if (!n->frame) return;
-    }
-    n->frame->pixels = const_cast<DWORD*>(pixels);
-    SDL_BlitScaled(n->frame, nullptr, target, nullptr);
+  if (target != n->shown) {
+    n->shown = target;
+    n->stale = true;
   }
+  if (target->w == width && target->h == height) {
+    if (n->stale) {
+      firstRow = 0;
+      endRow = height;
+    }
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, height);
+    // An unchanged frame is already on the screen: no copy, no round trip to the X server.
+    if (firstRow >= endRow) return;
+    SDL_ConvertPixels(width, endRow - firstRow, SDL_PIXELFORMAT_RGB888, pixels + size_t(firstRow) * width,
+                      width * 4, target->format->format,
+                      static_cast<Uint8*>(target->pixels) + size_t(firstRow) * target->pitch, target->pitch);
+    const SDL_Rect band{0, firstRow, width, endRow - firstRow};
+    if (SDL_UpdateWindowSurfaceRects(n->window, &band, 1) == 0) n->stale = false;
+    return;
+  }
+  // The window is being resized: its frame stretched over it until the next one fits.
+  if (!n->frame || n->frame->w != width || n->frame->h != height) {
+    SDL_FreeSurface(n->frame);
+    n->frame =
+        SDL_CreateRGBSurfaceWithFormatFrom(nullptr, width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!n->frame) return;
+  }
+  n->frame->pixels = const_cast<DWORD*>(pixels);
+  SDL_BlitScaled(n->frame, nullptr, target, nullptr);
+  n->stale = true;
   SDL_UpdateWindowSurface(n->window);
 }
 
@@ -269,6 +289,9 @@ void windowEvent(const SDL_WindowEvent& e) {
   Window* w = bySdlId(e.windowID);
   if (!w) return;
   HWND h = handleOf(w);
+  if (e.event == SDL_WINDOWEVENT_SHOWN || e.event == SDL_WINDOWEVENT_EXPOSED ||
+      e.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.event == SDL_WINDOWEVENT_RESTORED)
+    w->native->stale = true;
   switch (e.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
@@ -457,11 +480,11 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  void present(Window* w, const DWORD* pixels, int width, int height) override {
+  void present(Window* w, const DWORD* pixels, int width, int height, int firstRow, int endRow) override {
     NativeWindow* n = w->native;
     if (!n || width <= 0 || height <= 0) return;
     if (!n->renderer) {
-      presentToSurface(n, pixels, width, height);
+      presentToSurface(n, pixels, width, height, firstRow, endRow);
       return;
     }
     if (!n->texture || n->textureW != width || n->textureH != height) {
