@@ -573,6 +573,12 @@ std::vector<int> KernelWidths() {
   return ran;
 }
 
+// The texels with every alpha 255, for a format that stores alpha: blending them is writing them.
+std::vector<DWORD> Solid(std::vector<DWORD> tex) {
+  for (DWORD& t : tex) t |= 0xFF000000u;
+  return tex;
+}
+
 }  // namespace
 
 TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
@@ -583,7 +589,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
   std::vector<DWORD> tex(41 * 29);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = DWORD(i * 2654435761u) ^ DWORD(i * 40503u) << 24;
   LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8),
-                       patches = makeTexture(41, 29, Patches(tex));
+                       patches = makeTexture(41, 29, Patches(tex)), solid = makeTexture(41, 29, Solid(tex));
   struct Case {
     float scaleX, scaleY;  // pixels per texel; negative mirrors
     float du, dv;          // texel offset of the mapping
@@ -611,14 +617,14 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
     seed = seed * 1664525u + 1013904223u;
     return float(seed >> 8) / float(1 << 24);
   };
-  // Half the cases a screen.
-  const size_t half = (std::size(cases) + 1) / 2;
+  // A third of the cases a screen.
+  const size_t half = (std::size(cases) + 2) / 3;
   auto draw = [&](bool general, size_t part) -> std::vector<DWORD> {
     seed = 12345;
     clear(0x00406080);
     int slot = 0;
     for (size_t ci = part * half; ci < std::min(std::size(cases), part * half + half); ++ci)
-      for (const Case& c = cases[ci]; LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches})
+      for (const Case& c = cases[ci]; LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches, solid})
         for (DWORD colorOp : {DWORD(D3DTOP_MODULATE2X), DWORD(D3DTOP_SELECTARG1)}) {
           preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, colorOp, D3DTOP_MODULATE);
           dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, general);
@@ -634,7 +640,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
                       u1 = (c.scaleX < 0 ? 0.f : c.repeat) + c.du / 41;
           const float v0 = (c.scaleY < 0 ? c.repeat : 0.f) + c.dv / 29,
                       v1 = (c.scaleY < 0 ? 0.f : c.repeat) + c.dv / 29;
-          const DWORD diffuse = t == opaque ? 0xFF7F7F7F : 0xC07F7F7F;
+          const DWORD diffuse = t == opaque || t == solid ? 0xFF7F7F7F : 0xC07F7F7F;
           const float cs = std::cos(c.angle), sn = std::sin(c.angle);
           const float cx[4] = {0, w, 0, w}, cy[4] = {0, 0, h, h}, cu[4] = {u0, u1, u0, u1},
                       cv[4] = {v0, v0, v1, v1};
@@ -650,7 +656,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
     return out;
   };
   const std::vector<int> widths = KernelWidths();
-  for (size_t part = 0; part < 2; ++part) {
+  for (size_t part = 0; part < 3; ++part) {
     const std::vector<DWORD> general = draw(true, part);
     for (int wide : widths) {
       zqDisplaySetKernelWidth(wide);
@@ -666,6 +672,7 @@ TEST_F(Raster, FastPathsOfEitherWidthMatchTheGeneralPath) {
   zqDisplaySetKernelWidth(512);
   dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
   dev->SetTexture(0, nullptr);
+  solid->Release();
   patches->Release();
   opaque->Release();
   alpha->Release();
@@ -679,7 +686,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
   std::vector<DWORD> tex(41 * 29);
   for (size_t i = 0; i < tex.size(); ++i) tex[i] = DWORD(i * 2654435761u) ^ DWORD(i * 40503u) << 24;
   LPDIRECTDRAWSURFACE7 alpha = makeTexture(41, 29, tex), opaque = makeTexture(41, 29, tex, D3DX_SF_X8R8G8B8),
-                       patches = makeTexture(41, 29, Patches(tex));
+                       patches = makeTexture(41, 29, Patches(tex)), solid = makeTexture(41, 29, Solid(tex));
   struct Case {
     float scaleX, scaleY;  // pixels per texel; negative mirrors
     float du, dv;          // texel offset of the mapping
@@ -700,7 +707,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
     clear(0x00406080);
     int slot = 0;
     for (const Case& c : cases)
-      for (LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches, LPDIRECTDRAWSURFACE7(nullptr)}) {
+      for (LPDIRECTDRAWSURFACE7 t : {alpha, opaque, patches, solid, LPDIRECTDRAWSURFACE7(nullptr)}) {
         preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, colorOp, alphaOp);
         dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, blend);
         dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTFN_POINT);
@@ -710,7 +717,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
         dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0);
         dev->SetTexture(0, t);
         const float x = float(10 + (slot % 8) * 98) + ((slot & 1) ? 0.37f : 0.f),
-                    y = float(10 + (slot / 8) * 150) + ((slot & 2) ? 0.61f : 0.f);
+                    y = float(10 + (slot / 8) * 115) + ((slot & 2) ? 0.61f : 0.f);
         ++slot;
         const float w = 41 * std::fabs(c.scaleX) * c.repeat, h = 29 * std::fabs(c.scaleY) * c.repeat;
         const float u0 = (c.scaleX < 0 ? c.repeat : 0.f) + c.du / 41,
@@ -723,7 +730,8 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
         D3DTLVERTEX v[4];
         for (int j = 0; j < 4; ++j)
           v[j] = vtx(x + 20 + (cx[j] - 20) * cs - (cy[j] - 20) * sn,
-                     y + 20 + (cx[j] - 20) * sn + (cy[j] - 20) * cs, 0xC0B07F3F, cu[j], cv[j]);
+                     y + 20 + (cx[j] - 20) * sn + (cy[j] - 20) * cs, t == solid ? 0xFFB07F3F : 0xC0B07F3F,
+                     cu[j], cv[j]);
         EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
       }
     std::vector<DWORD> out(size_t(width) * height);
@@ -752,6 +760,7 @@ TEST_F(Raster, PointSampledFastPathsOfEveryWidthMatchTheGeneralPath) {
   zqDisplaySetKernelWidth(512);
   dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
   dev->SetTexture(0, nullptr);
+  solid->Release();
   patches->Release();
   opaque->Release();
   alpha->Release();

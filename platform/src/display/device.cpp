@@ -400,7 +400,9 @@ bool Device::buildState(RasterState& s) {
     uint32_t aor;
     s.tex = texture_->argbView(&stride, &aor);
     s.texStride = stride;
-    s.texAlphaOr = aor;
+    // Forcing an alpha the texels already have changes no texel, and lets blending be dropped.
+    s.texAlphaOr =
+        rs_[D3DRENDERSTATE_ALPHABLENDENABLE] && texture_ != target_ && texture_->opaque() ? 0xFF000000u : aor;
     s.texWidth = texture_->width();
     s.texHeight = texture_->height();
   }

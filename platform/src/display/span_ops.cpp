@@ -164,15 +164,21 @@ void blendSrcAlpha(const uint32_t* src, uint32_t* dst, int n, const uint8_t* mas
   int i = 0;
   for (; i + 2 <= n; i += 2) {
     if (mask && !mask[i] && !mask[i + 1]) continue;
-    __m128i s = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)), zero);
-    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);
-    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m128i ia = _mm_sub_epi16(c255, a);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, a), c128);
-    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    __m128i u = _mm_add_epi16(_mm_mullo_epi16(d, ia), c128);
-    u = _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
-    __m128i r = _mm_packus_epi16(_mm_min_epi16(_mm_add_epi16(t, u), c255), zero);
+    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+    __m128i r = raw;
+    // Opaque sources blend to themselves to the bit (x * 255 and x * 0 round exactly), so the
+    // destination is not read.
+    if ((src[i] & src[i + 1]) < 0xFF000000u) {
+      __m128i s = _mm_unpacklo_epi8(raw, zero);
+      __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst + i)), zero);
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+      __m128i ia = _mm_sub_epi16(c255, a);
+      __m128i t = _mm_add_epi16(_mm_mullo_epi16(s, a), c128);
+      t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      __m128i u = _mm_add_epi16(_mm_mullo_epi16(d, ia), c128);
+      u = _mm_srli_epi16(_mm_add_epi16(u, _mm_srli_epi16(u, 8)), 8);
+      r = _mm_packus_epi16(_mm_min_epi16(_mm_add_epi16(t, u), c255), zero);
+    }
     if (mask && !(mask[i] && mask[i + 1])) {
       uint32_t out[2];
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out), r);

@@ -415,6 +415,28 @@ const uint32_t* Surface::argbView(int* stride, uint32_t* alphaOr) {
   return shadow_.data();
 }
 
+bool Surface::opaque() {
+  if (busy() || !memory_ || layout_.zbuffer) return false;
+  if (opaqueVersion_ != version_) {
+    int stride;
+    uint32_t aor;
+    const uint32_t* px = argbView(&stride, &aor);
+    bool all = aor == 0xFF000000u;
+    if (!all) {
+      all = true;
+      for (int y = 0; y < height() && all; ++y) {
+        const uint32_t* row = px + size_t(y) * size_t(stride);
+        uint32_t both = ~0u;
+        for (int x = 0; x < width(); ++x) both &= row[x];
+        all = both >= 0xFF000000u;
+      }
+    }
+    opaque_ = all;
+    opaqueVersion_ = version_;
+  }
+  return opaque_;
+}
+
 ULONG Clipper::Release() {
   ULONG left = --refs_;
   if (left == 0) delete this;

@@ -60,6 +60,9 @@ class Surface final : public IDirectDrawSurface7 {
   // (alphaOr forces opaque alpha where the format has none), else a converted copy kept
   // until the contents change.
   const uint32_t* argbView(int* stride, uint32_t* alphaOr);
+  // Every texel of that view has alpha 255, so blending by the texture's alpha changes nothing.
+  // Found once per change of the contents; false while a lock or a DC may still be writing.
+  bool opaque();
 
  private:
   Surface() = default;
@@ -83,6 +86,8 @@ class Surface final : public IDirectDrawSurface7 {
   uint64_t version_ = 1;
   std::vector<uint32_t> shadow_;
   uint64_t shadowVersion_ = 0;
+  bool opaque_ = false;
+  uint64_t opaqueVersion_ = 0;
 };
 
 class Clipper final : public IDirectDrawClipper {
