@@ -48,6 +48,9 @@ ZQPLAT_API void zqDisplaySetCooperativeLevelResult(HRESULT result);
 // The widest vectors (512, 256 or 128 bits) the software device's kernels may use where the
 // processor has them; 512 by default. Every width gives the same pixels.
 ZQPLAT_API void zqDisplaySetKernelWidth(int bits);
+// TRUE: the software device draws every frame whole and presents every row, as if nothing
+// repeated the frame before (for tests that compare with its partial redraws). FALSE by default.
+ZQPLAT_API void zqDisplayForceFullRedraw(BOOL on);
 // Number of live surfaces (all DirectDraw objects).
 ZQPLAT_API int zqDisplayLiveSurfaceCount();
 

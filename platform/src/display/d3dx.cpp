@@ -47,6 +47,7 @@ bool readFile(const char* name, std::vector<uint8_t>& out) {
 
 // Scales ARGB pixels of a source rectangle into a destination rectangle of a surface.
 void scaleInto(Surface* dst, const RECT& d, const uint32_t* src, int stride, const RECT& s, bool linear) {
+  flushDeferredDraws(dst);
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   const int sw = s.right - s.left, sh = s.bottom - s.top;
   const PixelLayout& lay = dst->layout();
@@ -174,6 +175,8 @@ HRESULT D3DXLoadTextureFromSurface(LPDIRECT3DDEVICE7, LPDIRECTDRAWSURFACE7 textu
                                    LPDIRECTDRAWSURFACE7 source, RECT* sourceRect, RECT* destRect,
                                    D3DX_FILTERTYPE filter) {
   if (!texture || !source) return E_INVALIDARG;
+  flushDeferredDraws(asSurface(texture));
+  flushDeferredDraws(asSurface(source), true);
   if (mipMapLevel != 0 && mipMapLevel != D3DX_DEFAULT) return E_INVALIDARG;
   Surface* dst = asSurface(texture);
   Surface* src = asSurface(source);

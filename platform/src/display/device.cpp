@@ -1,31 +1,17 @@
 // The Direct3D 7 device over the software rasterizer.
 #include "display/device.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "display/frame_record.h"
 #include "display/raster.h"
 
 namespace zqdisplay {
 
 namespace {
-
-// A row of one colour: colours of four equal bytes (black, white) by memset, others four pixels
-// a store.
-void fillPixels(uint32_t* p, size_t n, uint32_t c) {
-  if ((c & 0xFFu) * 0x01010101u == c) {
-    std::memset(p, int(c & 0xFFu), n * 4);
-    return;
-  }
-  const __m128i v = _mm_set1_epi32(int(c));
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-  for (; i < n; ++i) p[i] = c;
-}
 
 D3DMATRIX identity() {
   D3DMATRIX m;
@@ -48,7 +34,7 @@ D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
   return r;
 }
 
-class Device final : public IDirect3DDevice7 {
+class Device final : public IDirect3DDevice7, public DeferredDraws {
  public:
   Device(IDirect3D7* d3d, Surface* target, const D3DDEVICEDESC7& caps)
       : d3d_(d3d), target_(target), caps_(caps) {
@@ -118,6 +104,7 @@ class Device final : public IDirect3DDevice7 {
     if (!surface) return DDERR_INVALIDPARAMS;
     Surface* s = asSurface(surface);
     if (!(s->desc().ddsCaps.dwCaps & DDSCAPS_3DDEVICE) || !s->layout().argb8888()) return DDERR_INVALIDCAPS;
+    flushDeferredDraws();
     s->AddRef();
     target_->Release();
     target_ = s;
@@ -251,14 +238,25 @@ class Device final : public IDirect3DDevice7 {
 
  private:
   ~Device() override {
+    {
+      DeferLock l;
+      forgetDeferred(this);
+      flushDeferred();
+    }
     if (texture_) texture_->Release();
     target_->Release();
     d3d_->Release();
   }
   HRESULT draw(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID vertices, DWORD vertexCount, const WORD* indices,
                DWORD indexCount);
+  // Makes this the device whose draws are kept (drawing another device's first).
+  void record();
   bool decode(DWORD fvf, const BYTE* data, DWORD count);
   bool buildState(RasterState& s);
+  void flushDeferred() override;
+  bool uses(const Surface* s, bool read) const override {
+    return s == target_ || s == target_->attachedZ() || (!read && frame_.samples(s));
+  }
 
   std::atomic<ULONG> refs_{1};
   IDirect3D7* d3d_;
@@ -275,6 +273,12 @@ class Device final : public IDirect3DDevice7 {
   bool inScene_ = false;
   std::vector<RasterVertex> vertices_;  // reused between draws
   std::vector<uint8_t> valid_;          // vertices in front of the eye
+  // This frame's draws, and the last frame drawn into recordTarget_ (its version right after).
+  FrameRecord frame_, drawn_;
+  Surface* recordTarget_ = nullptr;
+  uint64_t recordVersion_ = 0;
+  bool drawnUsable_ = false;
+  RowBands bands_;
 };
 
 HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD) {
@@ -289,26 +293,25 @@ HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color,
     count = 1;
     rects = &whole;
   }
-  const float zc = std::clamp(z, 0.f, 1.f);
+  // Clipped to the viewport here, so the record holds exactly the rectangles filled.
+  D3DRECT clipped[16];
+  DWORD kept = 0;
+  DeferLock lock;
   for (DWORD i = 0; i < count; ++i) {
     const LONG l = std::max(rects[i].x1, vl), t = std::max(rects[i].y1, vt);
     const LONG r = std::min(rects[i].x2, vr), b = std::min(rects[i].y2, vb);
     if (l >= r || t >= b) continue;
-    for (LONG y = t; y < b; ++y) {
-      if (flags & D3DCLEAR_TARGET)
-        fillPixels(reinterpret_cast<uint32_t*>(target_->bits() + size_t(y) * target_->pitch()) + l,
-                   size_t(r - l), color);
-      if ((flags & D3DCLEAR_ZBUFFER) && y < zs->height() && r <= zs->width()) {
-        BYTE* row = zs->bits() + size_t(y) * zs->pitch();
-        if (zs->layout().bpp == 16)
-          std::fill_n(reinterpret_cast<uint16_t*>(row) + l, r - l, uint16_t(zc * 65535.f + 0.5f));
-        else
-          std::fill_n(reinterpret_cast<float*>(row) + l, r - l, zc);
-      }
+    clipped[kept++] = D3DRECT{l, t, r, b};
+    if (kept == 16) {
+      record();
+      frame_.addClear(clipped, kept, flags, color, z);
+      kept = 0;
     }
   }
-  target_->touch();
-  if (zs) zs->touch();
+  if (kept) {
+    record();
+    frame_.addClear(clipped, kept, flags, color, z);
+  }
   return D3D_OK;
 }
 
@@ -439,60 +442,54 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID data, DWORD vertex
     for (DWORD i = 0; i < indexCount; ++i)
       if (indices[i] >= vertexCount) return DDERR_INVALIDPARAMS;
   if (!decode(fvf, static_cast<const BYTE*>(data), vertexCount)) return DDERR_INVALIDPARAMS;
-  RasterState s;
-  if (!buildState(s)) return D3D_OK;
-  auto at = [&](DWORD i) -> DWORD { return indices ? indices[i] : i; };
-  auto tri = [&](DWORD i0, DWORD i1, DWORD i2) {
-    if (valid_[i0] && valid_[i1] && valid_[i2]) drawTriangle(s, vertices_[i0], vertices_[i1], vertices_[i2]);
-  };
-  auto line = [&](DWORD i0, DWORD i1) {
-    if (valid_[i0] && valid_[i1]) drawLine(s, vertices_[i0], vertices_[i1]);
-  };
-  const bool wire = rs_[D3DRENDERSTATE_FILLMODE] == D3DFILL_WIREFRAME;
-  auto face = [&](DWORD i0, DWORD i1, DWORD i2) {
-    if (!wire) return tri(i0, i1, i2);
-    line(i0, i1);
-    line(i1, i2);
-    line(i2, i0);
-  };
-  const DWORD n = indexCount;
   switch (type) {
     case D3DPT_TRIANGLELIST:
-      for (DWORD i = 0; i + 2 < n; i += 3) face(at(i), at(i + 1), at(i + 2));
-      break;
     case D3DPT_TRIANGLESTRIP:
-      // The painter's quad: one span a row when its two triangles make a parallelogram.
-      if (n == 4 && !wire && valid_[at(0)] && valid_[at(1)] && valid_[at(2)] && valid_[at(3)] &&
-          drawParallelogram(s, vertices_[at(0)], vertices_[at(1)], vertices_[at(2)], vertices_[at(3)]))
-        break;
-      // Every other triangle is reversed so all keep the winding of the first.
-      for (DWORD i = 0; i + 2 < n; ++i)
-        if (i & 1)
-          face(at(i + 1), at(i), at(i + 2));
-        else
-          face(at(i), at(i + 1), at(i + 2));
-      break;
     case D3DPT_TRIANGLEFAN:
-      for (DWORD i = 1; i + 1 < n; ++i) face(at(0), at(i), at(i + 1));
-      break;
     case D3DPT_LINELIST:
-      for (DWORD i = 0; i + 1 < n; i += 2) line(at(i), at(i + 1));
-      break;
     case D3DPT_LINESTRIP:
-      for (DWORD i = 0; i + 1 < n; ++i) line(at(i), at(i + 1));
-      break;
     case D3DPT_POINTLIST:
-      for (DWORD i = 0; i < n; ++i) {
-        RasterVertex a = vertices_[at(i)], b = a;
-        b.x += 1.f;
-        if (valid_[at(i)]) drawLine(s, a, b);
-      }
       break;
     default:
       return DDERR_INVALIDPARAMS;
   }
-  target_->touch();
+  RasterState s;
+  if (!buildState(s)) return D3D_OK;
+  DeferLock lock;
+  record();
+  frame_.addDraw(s, texture_, type, rs_[D3DRENDERSTATE_FILLMODE] == D3DFILL_WIREFRAME, vertices_.data(),
+                 valid_.data(), vertexCount, indices, indexCount);
   return D3D_OK;
+}
+
+void Device::record() { noteDeferred(this); }
+
+void Device::flushDeferred() {
+  if (frame_.empty()) return;
+  Surface* t = target_;
+  const int h = t->height();
+  // The frame may be drawn in part only where the last one drawn is still in the target, both
+  // start by clearing all of it, and neither involves depth.
+  const bool covers = frame_.coversFrom(t->width(), h) && !frame_.usesZ();
+  const bool partial =
+      covers && drawnUsable_ && recordTarget_ == t && recordVersion_ == t->version() && !fullRedrawForced();
+  if (partial) {
+    frame_.damageSince(drawn_, bands_);
+    for (int i = 0; i < bands_.count(); ++i) {
+      frame_.replay(t, t->attachedZ(), bands_[i].top, bands_[i].end);
+      t->touchRows(bands_[i].top, bands_[i].end);
+    }
+  } else {
+    frame_.replay(t, t->attachedZ(), 0, h);
+    t->touch();
+  }
+  if (frame_.usesZ())
+    if (Surface* z = t->attachedZ()) z->touch();
+  std::swap(frame_, drawn_);
+  frame_.reset();
+  recordTarget_ = t;
+  recordVersion_ = t->version();
+  drawnUsable_ = covers;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "display/frame_record.h"
 #include "display/surface.h"
 #include "window/backend.h"
 #include "zqplatform/window.h"
@@ -41,6 +42,11 @@ struct WindowFrame {
   LONG colsKey[5] = {};
   std::vector<LONG> cols;
   std::vector<Run> runs;
+  // The surface last stretched into the frame whole or in part, the rectangles, and the version
+  // its changed rows were last taken at: while they hold, only rows changed since need stretching.
+  const Surface* source = nullptr;
+  uint64_t sourceVersion = 0;
+  LONG sourceKey[8] = {};
 };
 
 std::mutex g_lock;
@@ -75,6 +81,7 @@ WindowFrame& frameFor(HWND hwnd, const RECT& area) {
     f.pixels.assign(size_t(w) * h, 0);
     f.dirtyTop = 0;
     f.dirtyEnd = h;
+    f.source = nullptr;
   }
   return f;
 }
@@ -113,6 +120,15 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
   const LONG y0 = std::max<LONG>(dt, 0), y1 = std::min<LONG>(dt + dh, f.height);
   const PixelLayout& lay = src->layout();
   const DWORD bytes = lay.bytes();
+  uint64_t base;
+  int rowsTop, rowsEnd;
+  src->takeChangedRows(&base, &rowsTop, &rowsEnd);
+  const LONG sourceKey[8] = {dl, dt, dw, dh, s.left, s.top, sw, sh};
+  const bool onlyChanged = f.source == src && f.sourceVersion == base &&
+                           std::equal(sourceKey, sourceKey + 8, f.sourceKey) && !fullRedrawForced();
+  f.source = src;
+  f.sourceVersion = src->version();
+  std::copy(sourceKey, sourceKey + 8, f.sourceKey);
   if (x0 < x1 && y0 < y1) {
     const LONG key[5] = {dl, dw, sw, s.left, x1 - x0};
     if (f.cols.size() != size_t(x1 - x0) || !std::equal(key, key + 5, f.colsKey)) {
@@ -133,6 +149,7 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
     const bool byRuns = lay.argb8888() && f.runs.size() * 8 <= cols.size();
     for (LONG y = y0; y < y1; ++y) {
       const LONG sy = s.top + LONG(((2 * int64_t(y - dt) + 1) * sh) / (2 * int64_t(dh)));
+      if (onlyChanged && (sy < rowsTop || sy >= rowsEnd)) continue;
       const BYTE* row = src->bits() + size_t(sy) * src->pitch();
       DWORD* out = f.pixels.data() + size_t(y) * f.width;
       bool changed = false;
@@ -178,6 +195,7 @@ HRESULT presentFill(HWND hwnd, const RECT* screenDest, DWORD argb) {
   for (LONG y = y0; y < y1; ++y)
     std::fill(f.pixels.begin() + y * f.width + x0, f.pixels.begin() + y * f.width + x1, argb & 0x00FFFFFFu);
   if (x0 < x1) f.touched(int(y0), int(y1));
+  f.source = nullptr;
   return DD_OK;
 }
 
@@ -247,6 +265,7 @@ BOOL zqDisplayWritePresentedFramePng(HWND hwnd, const char* path) {
 BOOL zqDisplayWriteSurfacePng(LPDIRECTDRAWSURFACE7 surface, const char* path) {
   if (!surface || !path) return FALSE;
   Surface* s = asSurface(surface);
+  flushDeferredDraws(s, true);
   if (!s->bits() || s->layout().zbuffer) return FALSE;
   int stride;
   uint32_t aor;

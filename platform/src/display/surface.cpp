@@ -11,6 +11,7 @@
 namespace zqdisplay {
 
 namespace {
+std::atomic<uint64_t> g_versions{0};
 std::mutex g_registryLock;
 std::vector<Surface*> g_surfaces;
 
@@ -42,6 +43,18 @@ int liveSurfaceCount() {
 
 Surface* asSurface(LPDIRECTDRAWSURFACE7 s) { return static_cast<Surface*>(s); }
 
+void Surface::touchRows(int top, int end) {
+  version_ = ++g_versions;
+  if (top >= end) return;
+  if (rowsTop_ >= rowsEnd_) {
+    rowsTop_ = top;
+    rowsEnd_ = end;
+  } else {
+    rowsTop_ = std::min(rowsTop_, top);
+    rowsEnd_ = std::max(rowsEnd_, end);
+  }
+}
+
 HRESULT Surface::create(const DDSURFACEDESC2& in, HWND window, Surface** out) {
   *out = nullptr;
   Surface* s = new Surface();
@@ -72,12 +85,14 @@ HRESULT Surface::create(const DDSURFACEDESC2& in, HWND window, Surface** out) {
   }
   s->desc_.dwFlags |= DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
   s->desc_.lpSurface = nullptr;
+  s->touch();
   registerSurface(s);
   *out = s;
   return DD_OK;
 }
 
 Surface::~Surface() {
+  flushDeferredDraws(this);
   unregisterSurface(this);
   if (dc_) zqDeleteSurfaceDC(dc_);
   for (Surface* a : attached_) a->Release();
@@ -102,6 +117,7 @@ ULONG Surface::Release() {
 }
 
 HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) {
+  flushDeferredDraws();
   if (!surface || surface == this) return DDERR_INVALIDPARAMS;
   Surface* s = asSurface(surface);
   if (std::find(attached_.begin(), attached_.end(), s) != attached_.end())
@@ -113,6 +129,7 @@ HRESULT Surface::AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) {
 }
 
 HRESULT Surface::DeleteAttachedSurface(DWORD, LPDIRECTDRAWSURFACE7 surface) {
+  flushDeferredDraws();
   for (size_t i = 0; i < attached_.size(); ++i) {
     if (!surface || attached_[i] == surface) {
       Surface* s = attached_[i];
@@ -217,6 +234,8 @@ HRESULT Surface::copyFrom(Surface* src, RECT d, RECT s, bool key, DDCOLORKEY k) 
 
 HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
                      LPDDBLTFX fx) {
+  flushDeferredDraws(this);
+  if (source) flushDeferredDraws(asSurface(source), true);
   if (lost_) return DDERR_SURFACELOST;
   if (busy()) return DDERR_SURFACEBUSY;
   if (flags & DDBLT_COLORFILL) {
@@ -267,6 +286,7 @@ HRESULT Surface::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT source
 }
 
 HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7, DWORD flags) {
+  flushDeferredDraws();
   if (lost_) return DDERR_SURFACELOST;
   if (!primary() || !(desc_.ddsCaps.dwCaps & DDSCAPS_FLIP)) return DDERR_NOTFLIPPABLE;
   DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
@@ -330,6 +350,7 @@ HRESULT Surface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
 }
 
 HRESULT Surface::GetDC(HDC* hdc) {
+  flushDeferredDraws(this);
   if (!hdc) return DDERR_INVALIDPARAMS;
   *hdc = nullptr;
   if (lost_) return DDERR_SURFACELOST;
@@ -367,12 +388,14 @@ HRESULT Surface::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
 HRESULT Surface::IsLost() { return lost_ ? DDERR_SURFACELOST : DD_OK; }
 
 HRESULT Surface::Restore() {
+  flushDeferredDraws(this);
   lost_ = false;
   touch();
   return DD_OK;
 }
 
 HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
+  flushDeferredDraws(this);
   if (!desc) return DDERR_INVALIDPARAMS;
   if (lost_) return DDERR_SURFACELOST;
   if (!memory_) return DDERR_UNSUPPORTED;

@@ -11,6 +11,11 @@
 namespace zqdisplay {
 
 class Clipper;
+class Surface;
+
+// Draws the software device still keeps that write s, or sample it when s is to be written
+// (null: all); called before anything outside the device reads or writes a surface's pixels.
+void flushDeferredDraws(const Surface* s = nullptr, bool read = false);
 
 class Surface final : public IDirectDrawSurface7 {
  public:
@@ -50,9 +55,24 @@ class Surface final : public IDirectDrawSurface7 {
   bool lost() const { return lost_; }
   bool busy() const { return locks_ > 0 || dc_ != nullptr; }
   bool primary() const { return (desc_.ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) != 0; }
-  void markLost() { lost_ = true; }
-  void touch() { ++version_; }  // contents changed
+  void markLost() {
+    flushDeferredDraws();
+    lost_ = true;
+  }
+  // Contents changed (all rows, or rows [top, end)). Versions come from one counter, so a
+  // surface made where another was freed never repeats its version.
+  void touch() { touchRows(0, height()); }
+  void touchRows(int top, int end);
   uint64_t version() const { return version_; }
+  // The rows changed since the version `base` returned by the last call, and the current one as
+  // the next base; the band starts empty again.
+  void takeChangedRows(uint64_t* base, int* top, int* end) {
+    *base = rowsBase_;
+    *top = rowsTop_;
+    *end = rowsEnd_;
+    rowsBase_ = version_;
+    rowsTop_ = rowsEnd_ = 0;
+  }
   HWND presentWindow() const;
   Surface* attachedZ() const;
 
@@ -83,7 +103,9 @@ class Surface final : public IDirectDrawSurface7 {
   Clipper* clipper_ = nullptr;
   HWND window_ = nullptr;  // cooperative-level window, for the primary
   std::vector<Surface*> attached_;
-  uint64_t version_ = 1;
+  uint64_t version_ = 0;
+  uint64_t rowsBase_ = 0;
+  int rowsTop_ = 0, rowsEnd_ = 0;
   std::vector<uint32_t> shadow_;
   uint64_t shadowVersion_ = 0;
   bool opaque_ = false;

@@ -1,0 +1,191 @@
+// Frames that repeat most of the last one are drawn and presented only where they differ; every
+// presented frame must equal the frame drawn and presented whole.
+#include <functional>
+#include <vector>
+
+#include "present_scene.h"
+#include "zqplatform/display_hooks.h"
+#include "zqplatform/gdi.h"
+
+namespace {
+
+using Frames = std::vector<std::vector<DWORD>>;
+
+struct Damage : PresentFixture {
+  LPDIRECTDRAWSURFACE7 background = nullptr, sprite = nullptr;
+
+  void SetUp() override {
+    PresentFixture::SetUp();
+    openWindow("display damage");
+  }
+  void TearDown() override {
+    zqDisplayForceFullRedraw(FALSE);
+    PresentFixture::TearDown();
+  }
+
+  void makeTextures() {
+    std::vector<DWORD> bg(64 * 64), sp(32 * 32);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        bg[size_t(y) * 64 + x] = 0xFF000000u | DWORD(x * 4) << 16 | DWORD(y * 4) << 8 | DWORD(255 - x * 2);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int dx = x - 16, dy = y - 16;
+        sp[size_t(y) * 32 + x] = (dx * dx + dy * dy < 225 ? 0xFF000000u : 0x40000000u) |
+                                 ((x / 4 + y / 4) % 2 ? 0xF0D020u : 0x2040E0u);
+      }
+    background = makeTexture(64, 64, bg);
+    sprite = makeTexture(32, 32, sp);
+  }
+  void releaseTextures() {
+    if (background) background->Release();
+    if (sprite) sprite->Release();
+    background = sprite = nullptr;
+  }
+
+  // The engine's kind of frame: clear, an opaque background over the whole target, a still
+  // rotated sprite and one at (x, y).
+  void drawFrame(float x, float y) {
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    clear(0);
+    preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
+    dev->SetTexture(0, background);
+    ASSERT_EQ(quad(0, 0, float(width), float(height), 0xFFFFFFFF), D3D_OK);
+    dev->SetTexture(0, sprite);
+    D3DTLVERTEX v[4] = {vtx(300, 100, 0xFFFFFFFF, 0, 0), vtx(380, 130, 0xFFFFFFFF, 1, 0),
+                        vtx(270, 180, 0xFFFFFFFF, 0, 1), vtx(350, 210, 0xFFFFFFFF, 1, 1)};
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+    ASSERT_EQ(quad(x, y, x + 48, y + 48, 0xC0FFFFFF), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+  }
+
+  DWORD* lockPixels(LPDIRECTDRAWSURFACE7 s, LONG* pitch) {
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    EXPECT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    *pitch = d.lPitch / 4;
+    return static_cast<DWORD*>(d.lpSurface);
+  }
+
+  // `frames` frames made by frame(i), each presented and kept; drawn whole or in part.
+  Frames run(bool whole, int frames, const std::function<void(int)>& frame) {
+    zqDisplayForceFullRedraw(whole ? TRUE : FALSE);
+    makeTextures();
+    Frames out;
+    for (int i = 0; i < frames; ++i) {
+      frame(i);
+      EXPECT_EQ(present(), DD_OK);
+      int w = 0, h = 0;
+      const DWORD* px = zqDisplayPresentedFrame(hwnd, &w, &h);
+      EXPECT_TRUE(px);
+      if (px) out.emplace_back(px, px + size_t(w) * h);
+    }
+    releaseTextures();
+    return out;
+  }
+
+  void expectSameFrames(int frames, const std::function<void(int)>& frame) {
+    const Frames whole = run(true, frames, frame);
+    const Frames partial = run(false, frames, frame);
+    ASSERT_EQ(whole.size(), size_t(frames));
+    ASSERT_EQ(partial.size(), size_t(frames));
+    for (int i = 0; i < frames; ++i) EXPECT_TRUE(whole[size_t(i)] == partial[size_t(i)]) << "frame " << i;
+  }
+};
+
+TEST_F(Damage, AMovingSpriteLeavesNoTrailAndStillFramesStay) {
+  // Across rows and columns, still for a few frames, then back over its own path.
+  auto pos = [](int i) {
+    const int k = i < 12 ? i : i < 16 ? 12 : 28 - i;
+    return std::pair<float, float>(40.f + 23.5f * float(k), 20.f + 31.25f * float(k));
+  };
+  expectSameFrames(28, [&](int i) { drawFrame(pos(i).first, pos(i).second); });
+}
+
+TEST_F(Damage, ATextureChangedBetweenFramesIsDrawnAgain) {
+  // The draws stay the same; only the sprite's texels change, by each way a surface is written.
+  expectSameFrames(10, [&](int i) {
+    if (i == 2) {
+      LONG pitch;
+      DWORD* p = lockPixels(sprite, &pitch);
+      for (int y = 4; y < 20; ++y)
+        for (int x = 2; x < 30; ++x) p[y * pitch + x] = 0xFF10E040u;
+      sprite->Unlock(nullptr);
+    }
+    if (i == 4) {
+      HDC dc = nullptr;
+      ASSERT_EQ(sprite->GetDC(&dc), DD_OK);
+      TextOutA(dc, 0, 8, "WWWW", 4);
+      sprite->ReleaseDC(dc);
+    }
+    if (i == 6) {
+      DDBLTFX fx{};
+      fx.dwSize = sizeof fx;
+      fx.dwFillColor = 0xFF802080u;
+      RECT r{0, 20, 32, 28};
+      ASSERT_EQ(sprite->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    }
+    if (i == 8) {
+      RECT from{0, 0, 16, 16}, to{16, 16, 32, 32};
+      ASSERT_EQ(sprite->Blt(&to, background, &from, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    drawFrame(200, 300);
+  });
+}
+
+TEST_F(Damage, WritesOntoTheBackBufferBetweenFramesAreNotLeftStale) {
+  Frames frames[2];
+  for (bool whole : {true, false})
+    frames[whole] = run(whole, 8, [&](int i) {
+      drawFrame(100, 100);
+      // After the frame's draws, before its present: a fill, a locked write, text.
+      if (i == 1) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = 0xFFFF0000u;
+        RECT r{500, 400, 600, 450};
+        ASSERT_EQ(target->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+      }
+      if (i == 3) {
+        LONG pitch;
+        DWORD* p = lockPixels(target, &pitch);
+        for (int x = 0; x < width; ++x) p[500 * pitch + x] = 0xFFFFFFFFu;
+        target->Unlock(nullptr);
+      }
+      if (i == 5) {
+        HDC dc = nullptr;
+        ASSERT_EQ(target->GetDC(&dc), DD_OK);
+        TextOutA(dc, 600, 20, "back buffer", 11);
+        target->ReleaseDC(dc);
+      }
+    });
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(frames[0][size_t(i)] == frames[1][size_t(i)]) << "frame " << i;
+  // Each write showed in its frame and was gone in the next.
+  for (int i : {1, 3, 5}) {
+    EXPECT_FALSE(frames[0][size_t(i)] == frames[0][0]) << "frame " << i;
+    EXPECT_TRUE(frames[0][size_t(i) + 1] == frames[0][0]) << "frame " << i + 1;
+  }
+}
+
+TEST_F(Damage, ATargetOfAnotherSizeAndBackIsDrawnWhole) {
+  LPDIRECTDRAWSURFACE7 small = makeSurface(640, 480, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+  ASSERT_TRUE(small);
+  LPDIRECTDRAWSURFACE7 full = target;
+  expectSameFrames(8, [&](int i) {
+    // Frames 3 and 4 go to the smaller target, which is presented instead.
+    const bool toSmall = i == 3 || i == 4;
+    ASSERT_EQ(dev->SetRenderTarget(toSmall ? small : full, 0), D3D_OK);
+    target = toSmall ? small : full;
+    const int w = width, h = height;
+    width = toSmall ? 640 : 800;
+    height = toSmall ? 480 : 600;
+    drawFrame(120.f + float(i), 90.f);
+    width = w;
+    height = h;
+  });
+  target = full;
+  dev->SetRenderTarget(full, 0);
+  small->Release();
+}
+
+}  // namespace
