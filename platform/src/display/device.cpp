@@ -457,6 +457,7 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID data, DWORD vertex
   if (!buildState(s)) return D3D_OK;
   DeferLock lock;
   record();
+  if (texture_ == target_) frame_.drawWhole();
   frame_.addDraw(s, texture_, type, rs_[D3DRENDERSTATE_FILLMODE] == D3DFILL_WIREFRAME, vertices_.data(),
                  valid_.data(), vertexCount, indices, indexCount);
   return D3D_OK;
@@ -470,7 +471,7 @@ void Device::flushDeferred() {
   const int h = t->height();
   // The frame may be drawn in part only where the last one drawn is still in the target, both
   // start by clearing all of it, and neither involves depth.
-  const bool covers = frame_.coversFrom(t->width(), h) && !frame_.usesZ();
+  const bool covers = frame_.coversFrom(t->width(), h) && !frame_.drawnWhole();
   const bool partial =
       covers && drawnUsable_ && recordTarget_ == t && recordVersion_ == t->version() && !fullRedrawForced();
   if (partial) {
@@ -483,7 +484,7 @@ void Device::flushDeferred() {
     frame_.replay(t, t->attachedZ(), 0, h);
     t->touch();
   }
-  if (frame_.usesZ())
+  if (frame_.drawnWhole())
     if (Surface* z = t->attachedZ()) z->touch();
   std::swap(frame_, drawn_);
   frame_.reset();

@@ -141,7 +141,7 @@ void FrameRecord::reset() {
   valid_.clear();
   indices_.clear();
   textures_.clear();
-  usesZ_ = false;
+  whole_ = false;
 }
 
 void FrameRecord::addClear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCOLOR color, float z) {
@@ -164,7 +164,7 @@ void FrameRecord::addClear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCO
       it.end = std::max(it.end, int(rects[i].y2));
     }
   }
-  if (flags & D3DCLEAR_ZBUFFER) usesZ_ = true;
+  if (flags & D3DCLEAR_ZBUFFER) whole_ = true;
   items_.push_back(it);
 }
 
@@ -204,7 +204,7 @@ void FrameRecord::addDraw(const RasterState& s, const Surface* texture, D3DPRIMI
     it.end = int(std::min<double>(s.clipBottom, std::ceil(std::min(hi, 1e9)) + 2));
     if (it.end < it.top) it.end = it.top;
   }
-  if (s.zbuf) usesZ_ = true;
+  if (s.zbuf) whole_ = true;
   if (texture && !samples(texture)) textures_.push_back(texture);
   items_.push_back(it);
 }

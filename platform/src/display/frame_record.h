@@ -54,7 +54,9 @@ class FrameRecord {
   void reset();
   bool empty() const { return items_.empty(); }
   size_t size() const { return items_.size(); }
-  bool usesZ() const { return usesZ_; }
+  // Depth in use, or a draw sampling its own target: such a frame is drawn whole.
+  bool drawnWhole() const { return whole_; }
+  void drawWhole() { whole_ = true; }
   // True when a draw samples s.
   bool samples(const Surface* s) const {
     for (const Surface* t : textures_)
@@ -85,7 +87,7 @@ class FrameRecord {
   std::vector<uint8_t> valid_;
   std::vector<WORD> indices_;
   std::vector<const Surface*> textures_;
-  bool usesZ_ = false;
+  bool whole_ = false;
 };
 
 // Draws kept by a device, drawn when flushDeferredDraws asks.
