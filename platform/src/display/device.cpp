@@ -98,6 +98,8 @@ class Device final : public IDirect3DDevice7, public DeferredDraws {
   HRESULT EndScene() override {
     if (!inScene_) return DDERR_GENERIC;
     inScene_ = false;
+    // A scene is a frame: its draws are not kept past it (a program may never present or lock).
+    flushDeferredDraws(target_);
     return D3D_OK;
   }
   HRESULT SetRenderTarget(LPDIRECTDRAWSURFACE7 surface, DWORD) override {
@@ -463,7 +465,11 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID data, DWORD vertex
   return D3D_OK;
 }
 
-void Device::record() { noteDeferred(this); }
+void Device::record() {
+  noteDeferred(this);
+  // Draws made outside any scene are kept to a bound.
+  if (frame_.size() >= 65536) flushDeferred();
+}
 
 void Device::flushDeferred() {
   if (frame_.empty()) return;
