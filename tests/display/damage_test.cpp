@@ -188,4 +188,23 @@ TEST_F(Damage, ATargetOfAnotherSizeAndBackIsDrawnWhole) {
   small->Release();
 }
 
+TEST_F(Damage, ADrawSamplesATextureAsItIsWhenDrawnThoughItIsLockedAndWrittenAfter) {
+  makeTextures();
+  LONG pitch;
+  DWORD* p = lockPixels(sprite, &pitch);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) p[y * pitch + x] = 0xFFFF0000u;
+  ASSERT_EQ(dev->BeginScene(), D3D_OK);
+  clear(0);
+  dev->SetTexture(0, sprite);
+  ASSERT_EQ(quad(100, 100, 164, 164, 0xFFFFFFFF), D3D_OK);
+  // Written while still locked, after the draw: the frame keeps the red of the draw's time.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) p[y * pitch + x] = 0xFF00FF00u;
+  ASSERT_EQ(dev->EndScene(), D3D_OK);
+  sprite->Unlock(nullptr);
+  EXPECT_EQ(at(130, 130), 0xFF0000u);
+  releaseTextures();
+}
+
 }  // namespace

@@ -462,6 +462,9 @@ HRESULT Device::draw(D3DPRIMITIVETYPE type, DWORD fvf, LPVOID data, DWORD vertex
   if (texture_ == target_) frame_.drawWhole();
   frame_.addDraw(s, texture_, type, rs_[D3DRENDERSTATE_FILLMODE] == D3DFILL_WIREFRAME, vertices_.data(),
                  valid_.data(), vertexCount, indices, indexCount);
+  // A texture locked or lent to GDI may change before its Unlock or ReleaseDC tells: drawn now, as
+  // it is.
+  if (texture_ && texture_->busy()) flushDeferred();
   return D3D_OK;
 }
 
