@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSide = 16;
+constexpr int kSide = 15;   // rows end in less than a vector
 constexpr float kAt = 100;  // the quad's top-left pixel
 
 struct OpaqueTexture : DisplayFixture {
@@ -61,71 +61,72 @@ struct OpaqueTexture : DisplayFixture {
 }  // namespace
 
 TEST_F(OpaqueTexture, EveryWriteLeavingTransparentTexelsMakesTheTextureBlendAgain) {
-  const RECT hole{4, 3, 11, 9};
   enum Write { kLock, kColourFill, kBlit, kLoad };
   const char* names[] = {"lock", "colour fill", "blit", "texture load"};
   const std::vector<DWORD> tex = texels();
-  std::vector<DWORD> holed = tex;
-  for (LONG y = hole.top; y < hole.bottom; ++y)
-    for (LONG x = hole.left; x < hole.right; ++x) holed[size_t(y) * kSide + x] &= 0x00FFFFFF;
-  for (D3DX_SURFACEFORMAT format : {D3DX_SF_A8R8G8B8, D3DX_SF_A4R4G4B4})
-    for (Write write : {kLock, kColourFill, kBlit, kLoad})
-      for (DWORD filter : {DWORD(D3DTFG_POINT), DWORD(D3DTFG_LINEAR)}) {
-        const std::string what = std::string(names[write]) +
-                                 (format == D3DX_SF_A8R8G8B8 ? " 8888" : " 4444") +
-                                 (filter == D3DTFG_POINT ? " point" : " linear");
-        LPDIRECTDRAWSURFACE7 t = makeTexture(kSide, kSide, tex, format);
-        clear(0x00406080);
-        draw(t, filter);
-        EXPECT_EQ(wrongPixels(tex, 0, RECT{}), 0) << what << ", opaque";
+  // Transparent texels amid the rows, or only at their ends.
+  for (const RECT hole : {RECT{4, 3, 8, 9}, RECT{12, 3, 15, 9}})
+    for (D3DX_SURFACEFORMAT format : {D3DX_SF_A8R8G8B8, D3DX_SF_A4R4G4B4})
+      for (Write write : {kLock, kColourFill, kBlit, kLoad})
+        for (DWORD filter : {DWORD(D3DTFG_POINT), DWORD(D3DTFG_LINEAR)}) {
+          std::vector<DWORD> holed = tex;
+          for (LONG y = hole.top; y < hole.bottom; ++y)
+            for (LONG x = hole.left; x < hole.right; ++x) holed[size_t(y) * kSide + x] &= 0x00FFFFFF;
+          const std::string what = "hole at " + std::to_string(hole.left) + ", " + std::string(names[write]) +
+                                   (format == D3DX_SF_A8R8G8B8 ? " 8888" : " 4444") +
+                                   (filter == D3DTFG_POINT ? " point" : " linear");
+          LPDIRECTDRAWSURFACE7 t = makeTexture(kSide, kSide, tex, format);
+          clear(0x00406080);
+          draw(t, filter);
+          EXPECT_EQ(wrongPixels(tex, 0, RECT{}), 0) << what << ", opaque";
 
-        RECT r = hole;
-        LPDIRECTDRAWSURFACE7 source = nullptr;
-        switch (write) {
-          case kLock: {
-            DDSURFACEDESC2 d{};
-            d.dwSize = sizeof d;
-            ASSERT_EQ(t->Lock(&r, &d, DDLOCK_WAIT, nullptr), DD_OK);
-            for (LONG y = 0; y < r.bottom - r.top; ++y) {
-              BYTE* row = static_cast<BYTE*>(d.lpSurface) + y * d.lPitch;
-              for (LONG x = 0; x < r.right - r.left; ++x) {
-                if (format == D3DX_SF_A8R8G8B8)
-                  row[x * 4 + 3] = 0;
-                else
-                  row[x * 2 + 1] &= 0x0F;
+          RECT r = hole;
+          LPDIRECTDRAWSURFACE7 source = nullptr;
+          switch (write) {
+            case kLock: {
+              DDSURFACEDESC2 d{};
+              d.dwSize = sizeof d;
+              ASSERT_EQ(t->Lock(&r, &d, DDLOCK_WAIT, nullptr), DD_OK);
+              for (LONG y = 0; y < r.bottom - r.top; ++y) {
+                BYTE* row = static_cast<BYTE*>(d.lpSurface) + y * d.lPitch;
+                for (LONG x = 0; x < r.right - r.left; ++x) {
+                  if (format == D3DX_SF_A8R8G8B8)
+                    row[x * 4 + 3] = 0;
+                  else
+                    row[x * 2 + 1] &= 0x0F;
+                }
               }
+              ASSERT_EQ(t->Unlock(&r), DD_OK);
+              break;
             }
-            ASSERT_EQ(t->Unlock(&r), DD_OK);
-            break;
+            case kColourFill: {
+              // The fill gives the texels their own colours back, without alpha, one at a time.
+              for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) {
+                  const DWORD c = holed[size_t(y) * kSide + x];
+                  DDBLTFX fx{};
+                  fx.dwSize = sizeof fx;
+                  fx.dwFillColor = format == D3DX_SF_A8R8G8B8
+                                       ? c
+                                       : ((c >> 12) & 0x0F00) | ((c >> 8) & 0xF0) | ((c >> 4) & 0xF);
+                  RECT one{x, y, x + 1, y + 1};
+                  ASSERT_EQ(t->Blt(&one, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+                }
+              break;
+            }
+            case kBlit:
+            case kLoad:
+              source = makeTexture(kSide, kSide, holed, format);
+              if (write == kBlit)
+                ASSERT_EQ(t->Blt(&r, source, &r, DDBLT_WAIT, nullptr), DD_OK);
+              else
+                ASSERT_EQ(D3DXLoadTextureFromSurface(dev, t, 0, source, &r, &r, D3DX_FT_POINT), S_OK);
+              source->Release();
+              break;
           }
-          case kColourFill: {
-            // The fill gives the texels their own colours back, without alpha, one at a time.
-            for (LONG y = r.top; y < r.bottom; ++y)
-              for (LONG x = r.left; x < r.right; ++x) {
-                const DWORD c = holed[size_t(y) * kSide + x];
-                DDBLTFX fx{};
-                fx.dwSize = sizeof fx;
-                fx.dwFillColor = format == D3DX_SF_A8R8G8B8
-                                     ? c
-                                     : ((c >> 12) & 0x0F00) | ((c >> 8) & 0xF0) | ((c >> 4) & 0xF);
-                RECT one{x, y, x + 1, y + 1};
-                ASSERT_EQ(t->Blt(&one, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
-              }
-            break;
-          }
-          case kBlit:
-          case kLoad:
-            source = makeTexture(kSide, kSide, holed, format);
-            if (write == kBlit)
-              ASSERT_EQ(t->Blt(&r, source, &r, DDBLT_WAIT, nullptr), DD_OK);
-            else
-              ASSERT_EQ(D3DXLoadTextureFromSurface(dev, t, 0, source, &r, &r, D3DX_FT_POINT), S_OK);
-            source->Release();
-            break;
+          clear(0x00102030);
+          draw(t, filter);
+          EXPECT_EQ(wrongPixels(tex, 0x102030, hole), 0) << what << ", with transparent texels";
+          t->Release();
         }
-        clear(0x00102030);
-        draw(t, filter);
-        EXPECT_EQ(wrongPixels(tex, 0x102030, hole), 0) << what << ", with transparent texels";
-        t->Release();
-      }
 }

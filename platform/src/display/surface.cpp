@@ -1,5 +1,7 @@
 #include "display/surface.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -14,6 +16,19 @@ namespace {
 std::atomic<uint64_t> g_versions{0};
 std::mutex g_registryLock;
 std::vector<Surface*> g_surfaces;
+
+// Every alpha of the n pixels is 255.
+bool rowOpaque(const uint32_t* p, int n) {
+  __m128i all = _mm_set1_epi32(-1);
+  int x = 0;
+  for (; x + 4 <= n; x += 4)
+    all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)));
+  all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0x4E));
+  all = _mm_and_si128(all, _mm_shuffle_epi32(all, 0xB1));
+  uint32_t both = uint32_t(_mm_cvtsi128_si32(all));
+  for (; x < n; ++x) both &= p[x];
+  return both >= 0xFF000000u;
+}
 
 bool validRect(const RECT& r, int w, int h) {
   return r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h && r.left < r.right && r.top < r.bottom;
@@ -446,13 +461,9 @@ bool Surface::opaque() {
     const uint32_t* px = argbView(&stride, &aor);
     bool all = aor == 0xFF000000u;
     if (!all) {
-      all = true;
-      for (int y = 0; y < height() && all; ++y) {
-        const uint32_t* row = px + size_t(y) * size_t(stride);
-        uint32_t both = ~0u;
-        for (int x = 0; x < width(); ++x) both &= row[x];
-        all = both >= 0xFF000000u;
-      }
+      int y = 0;
+      while (y < height() && rowOpaque(px + size_t(y) * size_t(stride), width())) ++y;
+      all = y == height();
     }
     opaque_ = all;
     opaqueVersion_ = version_;
