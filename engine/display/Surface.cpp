@@ -51,6 +51,7 @@ CDxSurface::CDxSurface(CZqEngine* engine)
 CDxSurface::~CDxSurface() {
   if (m_pSurface) m_pSurface->Release();
   m_pSurface = nullptr;
+  delete m_pTextScratch;
   delete[] m_pSpans;
 }
 
@@ -62,6 +63,8 @@ long CDxSurface::Update() { return 0; }
 void CDxSurface::ReleaseSurface() {
   if (m_pSurface) m_pSurface->Release();
   m_pSurface = nullptr;
+  delete m_pTextScratch;
+  m_pTextScratch = nullptr;
 }
 
 long CDxSurface::RestoreSurface() {

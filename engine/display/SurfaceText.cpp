@@ -1,5 +1,6 @@
 // CDxSurface drawing with GDI: texts, one-colour captions and numbers, bitmaps.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -107,17 +108,87 @@ long CDxSurface::DrawTextInRect(HFONT font, const char* text, long x, long y, lo
   });
 }
 
+// The scratch surface for a draw of width x height, made or grown as needed. Only its area
+// [0, cols) x [0, rows) is read back, and that is cleared, so a call sees it as freshly made.
+static HRESULT PrepareScratch(CZqEngine* engine, CZqSurface*& scratch, long width, long height, long cols,
+                              long rows) {
+  if (!engine || !engine->GetDirectDraw()) return E_FAIL;
+  if (scratch && scratch->GetDDrawSurface()) {
+    RestoreIfLost(scratch->GetDDrawSurface());
+    if (scratch->GetDDrawSurface()->IsLost() == DDERR_SURFACELOST) scratch->ReleaseSurface();
+  }
+  if (!scratch || !scratch->GetDDrawSurface() || long(scratch->GetWidth()) < width ||
+      long(scratch->GetHeight()) < height) {
+    DWORD w = DWORD(width), h = DWORD(height);
+    if (scratch && scratch->GetDDrawSurface()) {
+      w = std::max(w, scratch->GetWidth());
+      h = std::max(h, scratch->GetHeight());
+    }
+    if (!scratch) scratch = new CZqSurface(engine);
+    HRESULT hr = scratch->CreateEx(w, h, 0);
+    if (FAILED(hr)) {
+      delete scratch;
+      scratch = nullptr;
+      return hr;
+    }
+    return 0;  // new surfaces start cleared
+  }
+  if (cols <= 0 || rows <= 0) return 0;
+  SScreenRect read(0, 0, LONG(cols), LONG(rows));
+  return scratch->Clear(0, &read);
+}
+
+// Writes ink where the scratch has text and, with a background colour, paper elsewhere.
+static void CopyInk(const BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG dstPitch,
+                    size_t dstBytes, long cols, long rows, DWORD ink, DWORD paper, bool withPaper) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's first byte is its low byte");
+  for (long y = 0; y < rows; ++y) {
+    const BYTE* s = src + size_t(y) * srcPitch;
+    BYTE* d = dst + size_t(y) * dstPitch;
+    long x = 0;
+    if (srcBytes == 4 && !withPaper) {
+      // Mostly empty: pass over four pixels at a time while none has ink.
+      constexpr uint64_t kFirstBytes = 0x000000FF000000FFull;
+      for (; x + 4 <= cols; x += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, s + size_t(x) * 4, 8);
+        std::memcpy(&b, s + size_t(x) * 4 + 8, 8);
+        if (((a | b) & kFirstBytes) == 0) continue;
+        for (long i = x; i < x + 4; ++i)
+          if (s[size_t(i) * 4] != 0) std::memcpy(d + size_t(i) * dstBytes, &ink, dstBytes);
+      }
+    } else if (srcBytes == 4 && dstBytes == 4) {
+      for (; x < cols; ++x) {
+        const DWORD v = s[size_t(x) * 4] != 0 ? ink : paper;
+        std::memcpy(d + size_t(x) * 4, &v, 4);
+      }
+    }
+    for (; x < cols; ++x) {
+      const DWORD* v;
+      if (s[size_t(x) * srcBytes] != 0)
+        v = &ink;
+      else if (withPaper)
+        v = &paper;
+      else
+        continue;
+      std::memcpy(d + size_t(x) * dstBytes, v, dstBytes);
+    }
+  }
+}
+
 // Draws white text on a cleared system-memory surface of width x height, then writes every
 // touched pixel into this surface's top-left area in the text colour (and, with a background
 // colour, every other pixel in that colour).
-static long DrawOneColour(CDxSurface* self, CZqEngine* engine, HFONT font, const char* text,
-                          SScreenRect* rect, long width, long height, UINT format, DWORD textColor,
-                          DWORD backColor, bool fixedCells) {
+static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scratch, HFONT font,
+                          const char* text, SScreenRect* rect, long width, long height, UINT format,
+                          DWORD textColor, DWORD backColor, bool fixedCells) {
   if (width < rect->left || height < rect->top || rect->right < 0 || rect->bottom < 0) return 0;
   if (width <= 0 || height <= 0) return 0;
-  CZqSurface temp(engine);
-  HRESULT hr = temp.CreateEx(DWORD(width), DWORD(height), 0);
+  const long rows = std::min<long>(height, long(self->GetHeight()));
+  const long cols = std::min<long>(width, long(self->GetWidth()));
+  HRESULT hr = PrepareScratch(engine, scratch, width, height, cols, rows);
   if (FAILED(hr)) return hr;
+  CZqSurface& temp = *scratch;
   {
     HDC dc = nullptr;
     if (FAILED(temp.BeginDc(&dc))) return E_FAIL;
@@ -153,26 +224,8 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, HFONT font, const
     temp.EndLock();
     return hr;
   }
-  const long rows = std::min<long>(height, long(self->GetHeight()));
-  const long cols = std::min<long>(width, long(self->GetWidth()));
-  const DWORD ink = self->ConvertColor(textColor);
-  const DWORD paper = self->ConvertColor(backColor);
-  const size_t srcBytes = temp.GetColorCount() / 8;
-  const size_t dstBytes = self->GetColorCount() / 8;
-  for (long y = 0; y < rows; ++y) {
-    const BYTE* s = src + size_t(y) * srcPitch;
-    BYTE* d = dst + size_t(y) * dstPitch;
-    for (long x = 0; x < cols; ++x) {
-      DWORD v;
-      if (s[size_t(x) * srcBytes] != 0)
-        v = ink;
-      else if (backColor != 0)
-        v = paper;
-      else
-        continue;
-      std::memcpy(d + size_t(x) * dstBytes, &v, dstBytes);
-    }
-  }
+  CopyInk(src, srcPitch, temp.GetColorCount() / 8, dst, dstPitch, self->GetColorCount() / 8, cols, rows,
+          self->ConvertColor(textColor), self->ConvertColor(backColor), backColor != 0);
   self->EndLock();
   temp.EndLock();
   return 0;
@@ -182,14 +235,16 @@ long CDxSurface::DrawTextA(HFONT font, const char* text, SScreenRect* rect, long
                            UINT format, DWORD textColor, DWORD backColor) {
   if (!m_pSurface || !text || !rect) return E_INVALIDARG;
   RestoreIfLost(m_pSurface);
-  return DrawOneColour(this, m_pEngine, font, text, rect, width, height, format, textColor, backColor, false);
+  return DrawOneColour(this, m_pEngine, m_pTextScratch, font, text, rect, width, height, format, textColor,
+                       backColor, false);
 }
 
 long CDxSurface::DrawNumber(HFONT font, const char* text, SScreenRect* rect, long width, long height,
                             UINT format, DWORD textColor, DWORD backColor) {
   if (!m_pSurface || !text || !rect) return E_INVALIDARG;
   RestoreIfLost(m_pSurface);
-  return DrawOneColour(this, m_pEngine, font, text, rect, width, height, format, textColor, backColor, true);
+  return DrawOneColour(this, m_pEngine, m_pTextScratch, font, text, rect, width, height, format, textColor,
+                       backColor, true);
 }
 
 long CDxSurface::DrawBitmap(HBITMAP bitmap, long sourceX, long sourceY, long sourceWidth, long sourceHeight) {

@@ -9,6 +9,7 @@
 #include "ZqPixelMap.h"
 
 class CZqEngine;
+class CZqSurface;
 class CPixelMap32;
 class CDibMap;
 struct SStreamBuf;
@@ -126,6 +127,9 @@ class ZQ_API CDxSurface {
   long m_nSpanCount;
   SScreenPoint m_ptBase;
   SChannelInfo m_channel[4];  // red, green, blue, alpha
+  // Where DrawTextA and DrawNumber draw before copying; kept between calls, released with the
+  // surface.
+  CZqSurface* m_pTextScratch = nullptr;
 };
 
 class ZQ_API CZqSurface : public CDxSurface {

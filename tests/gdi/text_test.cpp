@@ -117,6 +117,27 @@ TEST(GdiText, ChineseCharsetDrawsRealGlyphs) {
   EXPECT_EQ(zhong, again);
 }
 
+TEST(GdiText, ALeadByteDecodesByTheByteAfterItWhateverCameBefore) {
+  // Decoded characters are remembered; each text must still read as it would alone.
+  auto draw = [](const std::string& gbk) {
+    Canvas c(60, 40, kX8R8G8B8, 0);
+    Selected s(c.dc, makeFont(16, FW_NORMAL, GB2312_CHARSET));
+    SetTextColor(c.dc, RGB(255, 255, 255));
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutA(c.dc, 2, 2, gbk.data(), int(gbk.size()));
+    return c.mem;
+  };
+  const std::string leadThenDigit = std::string("\xD6") + "1", badThenDigit = std::string("\xFF") + "1";
+  const auto lone = draw("\xD6"), zhong = draw("\xD6\xD0"), beforeDigit = draw(leadThenDigit);
+  EXPECT_EQ(lone, draw("\xFF"));  // a lead byte at the end is undecodable, like 0xFF
+  EXPECT_EQ(beforeDigit, draw(badThenDigit));
+  EXPECT_NE(zhong, draw("\xFF\xFF"));
+  EXPECT_EQ(zhong, draw("\xD6\xD0"));
+  EXPECT_EQ(lone, draw("\xD6"));
+  // A lead byte with a null after it, inside the length.
+  EXPECT_EQ(draw(std::string("\xD6\0", 2)), draw(std::string("\xFF\0", 2)));
+}
+
 TEST(GdiText, HeavyWeightInksMoreThanNormal) {
   auto inked = [](int weight, DWORD charset, const char* text) {
     Canvas c(300, 50, kX8R8G8B8, 0);

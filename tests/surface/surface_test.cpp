@@ -249,6 +249,46 @@ TEST_F(SurfaceTextTest, DrawNumberPutsEachDigitInItsOwnCell) {
   }
 }
 
+// One-colour text is drawn off-surface first, in a scratch kept between calls: each call on one
+// surface, whatever came before it (a larger or smaller text, lost surfaces), gives exactly the
+// pixels of the same call on a surface that never drew text.
+TEST_F(SurfaceTextTest, OneColourTextDrawsAsOnAFreshSurfaceWhateverCameBefore) {
+  struct Call {
+    const char* text;
+    long width, height;
+    DWORD back;
+    bool lost;  // every surface is lost before the call
+  };
+  const Call calls[] = {
+      {"\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3 888", 200, 40, 0, false},
+      {"1", 60, 20, 0, false},
+      {"\xC4\xE3 2", 120, 30, 0xFF203040, false},
+      {"8888888888", 200, 40, 0, false},
+      {"\xBA\xC3", 40, 24, 0, true},
+      {"7", 20, 20, 0xFF102030, false},
+  };
+  const DWORD paper = 0x00123456;
+  CZqSurface reused(engine);
+  ASSERT_EQ(reused.CreateEx(200, 40, 0), 0);
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.text);
+    CZqSurface fresh(engine);
+    ASSERT_EQ(fresh.CreateEx(200, 40, 0), 0);
+    if (c.lost) {
+      zqDisplayMarkAllSurfacesLost();
+      ASSERT_EQ(reused.GetDDrawSurface()->Restore(), DD_OK);
+      ASSERT_EQ(fresh.GetDDrawSurface()->Restore(), DD_OK);
+    }
+    for (CZqSurface* s : {&reused, &fresh}) {
+      ASSERT_EQ(s->Clear(paper), 0);
+      SScreenRect r(0, 0, c.width, c.height);
+      ASSERT_EQ(
+          s->DrawTextA(font, c.text, &r, c.width, c.height, DT_LEFT | DT_SINGLELINE, 0xFFFFCC00, c.back), 0);
+    }
+    ExpectSamePixels(reused, fresh);
+  }
+}
+
 // Lines break where a character would stick out of the width by more than a third of its own
 // width; double-byte characters are never split. Each case is drawn line by line for comparison.
 TEST_F(SurfaceTextTest, DrawTextInRectBreaksLinesByPixels) {

@@ -1,7 +1,9 @@
-// GBK decoding through iconv into a per-thread buffer that grows and is reused.
+// GBK decoding into a per-thread buffer that grows and is reused. ASCII bytes stand for
+// themselves; each other character is converted by iconv once and then remembered.
 #include "ansi_text.h"
 
-#include <cerrno>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <vector>
@@ -16,6 +18,28 @@ struct Decoder {
     if (cd != (iconv_t)-1) iconv_close(cd);
   }
 };
+
+// What a byte of 0x80 and above decodes to depends on it and on the byte after it (or on the
+// text ending there), never on more: one entry per such pair, filled on first use. An entry
+// holds (code point << 2) | bytes used, 0 while unknown. Every thread computes the same value,
+// so relaxed order is enough.
+constexpr int kNextKinds = 257;  // the next byte, or 256 at the end of the text
+std::atomic<uint32_t> gPairs[128 * kNextKinds];
+
+uint32_t convert(Decoder& d, const char* p, size_t left) {
+  if (d.cd == (iconv_t)-1) return (0xFFFDu << 2) | 1;
+  // One multi-byte character at a time (at most 2 bytes in this code page).
+  char32_t cp = 0;
+  char* in = const_cast<char*>(p);
+  size_t inLeft = left < 2 ? left : 2;
+  char* o = reinterpret_cast<char*>(&cp);
+  size_t oLeft = sizeof(cp);
+  iconv(d.cd, nullptr, nullptr, nullptr, nullptr);
+  size_t r = iconv(d.cd, &in, &inLeft, &o, &oLeft);
+  if (r == size_t(-1) && oLeft == sizeof(cp)) return (0xFFFDu << 2) | 1;
+  size_t used = size_t(in - p);
+  return (uint32_t(cp) << 2) | uint32_t(used ? used : 1);
+}
 
 }  // namespace
 
@@ -33,27 +57,15 @@ const char32_t* decodeAnsi(const char* text, int len, size_t* count) {
       ++i;
       continue;
     }
-    if (d.cd == (iconv_t)-1) {
-      dst[produced++] = 0xFFFD;
-      ++i;
-      continue;
+    const int next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 256;
+    std::atomic<uint32_t>& slot = gPairs[(c - 0x80) * kNextKinds + next];
+    uint32_t e = slot.load(std::memory_order_relaxed);
+    if (e == 0) {
+      e = convert(d, text + i, n - i);
+      slot.store(e, std::memory_order_relaxed);
     }
-    // One multi-byte character at a time (at most 4 bytes in this code page family).
-    char32_t cp = 0;
-    char* in = const_cast<char*>(text + i);
-    size_t inLeft = (n - i) < 2 ? (n - i) : 2;
-    char* o = reinterpret_cast<char*>(&cp);
-    size_t oLeft = sizeof(cp);
-    iconv(d.cd, nullptr, nullptr, nullptr, nullptr);
-    size_t r = iconv(d.cd, &in, &inLeft, &o, &oLeft);
-    if (r == size_t(-1) && oLeft == sizeof(cp)) {
-      dst[produced++] = 0xFFFD;
-      ++i;
-      continue;
-    }
-    size_t used = size_t(in - (text + i));
-    dst[produced++] = cp;
-    i += used ? used : 1;
+    dst[produced++] = char32_t(e >> 2);
+    i += e & 3;
   }
   dst[produced] = 0;
   *count = produced;
