@@ -108,77 +108,102 @@ long CDxSurface::DrawTextInRect(HFONT font, const char* text, long x, long y, lo
   });
 }
 
-// The scratch surface for a draw of width x height, made or grown as needed. Only its area
-// [0, cols) x [0, rows) is read back, and that is cleared, so a call sees it as freshly made.
-static HRESULT PrepareScratch(CZqEngine* engine, CZqSurface*& scratch, long width, long height, long cols,
-                              long rows) {
+// The scratch surface for a call reading its area [0, cols) x [0, rows), made or grown as needed.
+// Between calls it holds no ink: new surfaces start cleared, and each call wipes what it drew
+// (see WipeInk), so a call sees it as freshly made. Pixels are independent of the surface's size
+// (text outside it is clipped away), so it needs to cover only the area read.
+static HRESULT PrepareScratch(CZqEngine* engine, CZqSurface*& scratch, long cols, long rows) {
   if (!engine || !engine->GetDirectDraw()) return E_FAIL;
+  if (scratch && scratch->GetDDrawSurface() && scratch->GetDDrawSurface()->IsLost() == DDERR_SURFACELOST) {
+    // Restored contents are not kept: start again.
+    scratch->ReleaseSurface();
+  }
+  const DWORD needW = DWORD(std::max(cols, 1L)), needH = DWORD(std::max(rows, 1L));
+  if (scratch && scratch->GetDDrawSurface() && scratch->GetWidth() >= needW && scratch->GetHeight() >= needH)
+    return 0;
+  DWORD w = needW, h = needH;
   if (scratch && scratch->GetDDrawSurface()) {
-    RestoreIfLost(scratch->GetDDrawSurface());
-    if (scratch->GetDDrawSurface()->IsLost() == DDERR_SURFACELOST) scratch->ReleaseSurface();
+    w = std::max(w, scratch->GetWidth());
+    h = std::max(h, scratch->GetHeight());
   }
-  if (!scratch || !scratch->GetDDrawSurface() || long(scratch->GetWidth()) < width ||
-      long(scratch->GetHeight()) < height) {
-    DWORD w = DWORD(width), h = DWORD(height);
-    if (scratch && scratch->GetDDrawSurface()) {
-      w = std::max(w, scratch->GetWidth());
-      h = std::max(h, scratch->GetHeight());
-    }
-    if (!scratch) scratch = new CZqSurface(engine);
-    HRESULT hr = scratch->CreateEx(w, h, 0);
-    if (FAILED(hr)) {
-      delete scratch;
-      scratch = nullptr;
-      return hr;
-    }
-    return 0;  // new surfaces start cleared
+  if (!scratch) scratch = new CZqSurface(engine);
+  HRESULT hr = scratch->CreateEx(w, h, 0);
+  if (FAILED(hr)) {
+    delete scratch;
+    scratch = nullptr;
   }
-  if (cols <= 0 || rows <= 0) return 0;
-  SScreenRect read(0, 0, LONG(cols), LONG(rows));
-  return scratch->Clear(0, &read);
+  return hr;
 }
 
-// Writes ink where the scratch has text and, with a background colour, paper elsewhere.
-static void CopyInk(const BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG dstPitch,
-                    size_t dstBytes, long cols, long rows, DWORD ink, DWORD paper, bool withPaper) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's first byte is its low byte");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's first byte is its low byte");
+constexpr uint64_t kFirstBytes = 0x000000FF000000FFull;
+
+// Two 32-bit pixels at p have no ink.
+static bool NoInk(const BYTE* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & kFirstBytes) == 0;
+}
+
+// Clears every inked pixel of [x0, x1) x [y0, y1) of the scratch.
+static void WipeInk(BYTE* bits, LONG pitch, size_t bytes, long x0, long x1, long y0, long y1) {
+  for (long y = y0; y < y1; ++y) {
+    BYTE* s = bits + size_t(y) * pitch;
+    long x = x0;
+    if (bytes == 4)
+      while (x + 4 <= x1 && NoInk(s + size_t(x) * 4)) x += 4;
+    for (; x < x1; ++x)
+      if (s[size_t(x) * bytes] != 0) std::memset(s + size_t(x) * bytes, 0, bytes);
+  }
+}
+
+// Writes ink where the scratch has text and, with a background colour, paper elsewhere; the
+// scratch's ink is cleared on the way.
+static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG dstPitch, size_t dstBytes,
+                    long cols, long rows, DWORD ink, DWORD paper, bool withPaper) {
   for (long y = 0; y < rows; ++y) {
-    const BYTE* s = src + size_t(y) * srcPitch;
+    BYTE* s = src + size_t(y) * srcPitch;
     BYTE* d = dst + size_t(y) * dstPitch;
     long x = 0;
     if (srcBytes == 4 && !withPaper) {
       // Mostly empty: pass over four pixels at a time while none has ink.
-      constexpr uint64_t kFirstBytes = 0x000000FF000000FFull;
       for (; x + 4 <= cols; x += 4) {
-        uint64_t a, b;
-        std::memcpy(&a, s + size_t(x) * 4, 8);
-        std::memcpy(&b, s + size_t(x) * 4 + 8, 8);
-        if (((a | b) & kFirstBytes) == 0) continue;
+        if (NoInk(s + size_t(x) * 4)) continue;
         for (long i = x; i < x + 4; ++i)
-          if (s[size_t(i) * 4] != 0) std::memcpy(d + size_t(i) * dstBytes, &ink, dstBytes);
+          if (s[size_t(i) * 4] != 0) {
+            std::memcpy(d + size_t(i) * dstBytes, &ink, dstBytes);
+            std::memset(s + size_t(i) * 4, 0, 4);
+          }
       }
     } else if (srcBytes == 4 && dstBytes == 4) {
       for (; x < cols; ++x) {
-        const DWORD v = s[size_t(x) * 4] != 0 ? ink : paper;
+        DWORD v = paper;
+        if (s[size_t(x) * 4] != 0) {
+          v = ink;
+          std::memset(s + size_t(x) * 4, 0, 4);
+        }
         std::memcpy(d + size_t(x) * 4, &v, 4);
       }
     }
     for (; x < cols; ++x) {
       const DWORD* v;
-      if (s[size_t(x) * srcBytes] != 0)
+      if (s[size_t(x) * srcBytes] != 0) {
         v = &ink;
-      else if (withPaper)
+        std::memset(s + size_t(x) * srcBytes, 0, srcBytes);
+      } else if (withPaper) {
         v = &paper;
-      else
+      } else {
         continue;
+      }
       std::memcpy(d + size_t(x) * dstBytes, v, dstBytes);
     }
   }
 }
 
-// Draws white text on a cleared system-memory surface of width x height, then writes every
-// touched pixel into this surface's top-left area in the text colour (and, with a background
-// colour, every other pixel in that colour).
+// Draws white text on a clear system-memory surface (as one of width x height would show it in
+// the area read), then writes every touched pixel into this surface's top-left area in the text colour (and,
+// with a background colour, every other pixel in that colour).
 static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scratch, HFONT font,
                           const char* text, SScreenRect* rect, long width, long height, UINT format,
                           DWORD textColor, DWORD backColor, bool fixedCells) {
@@ -186,7 +211,7 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scra
   if (width <= 0 || height <= 0) return 0;
   const long rows = std::min<long>(height, long(self->GetHeight()));
   const long cols = std::min<long>(width, long(self->GetWidth()));
-  HRESULT hr = PrepareScratch(engine, scratch, width, height, cols, rows);
+  HRESULT hr = PrepareScratch(engine, scratch, cols, rows);
   if (FAILED(hr)) return hr;
   CZqSurface& temp = *scratch;
   {
@@ -216,19 +241,28 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scra
   BYTE* src = nullptr;
   LONG srcPitch = 0;
   hr = temp.BeginLock(&src, &srcPitch);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    temp.ReleaseSurface();  // its ink cannot be wiped: the next call makes a new one
+    return hr;
+  }
+  const size_t srcBytes = temp.GetColorCount() / 8;
+  const long scratchW = long(temp.GetWidth()), scratchH = long(temp.GetHeight());
+  const long readW = std::max(cols, 0L), readH = std::max(rows, 0L);
   BYTE* dst = nullptr;
   LONG dstPitch = 0;
   hr = self->BeginLock(&dst, &dstPitch);
-  if (FAILED(hr)) {
-    temp.EndLock();
-    return hr;
+  if (SUCCEEDED(hr)) {
+    CopyInk(src, srcPitch, srcBytes, dst, dstPitch, self->GetColorCount() / 8, readW, readH,
+            self->ConvertColor(textColor), self->ConvertColor(backColor), backColor != 0);
+    self->EndLock();
+  } else {
+    WipeInk(src, srcPitch, srcBytes, 0, readW, 0, readH);
   }
-  CopyInk(src, srcPitch, temp.GetColorCount() / 8, dst, dstPitch, self->GetColorCount() / 8, cols, rows,
-          self->ConvertColor(textColor), self->ConvertColor(backColor), backColor != 0);
-  self->EndLock();
+  // Text may also have landed outside the area read.
+  WipeInk(src, srcPitch, srcBytes, readW, scratchW, 0, readH);
+  WipeInk(src, srcPitch, srcBytes, 0, scratchW, readH, scratchH);
   temp.EndLock();
-  return 0;
+  return FAILED(hr) ? hr : 0;
 }
 
 long CDxSurface::DrawTextA(HFONT font, const char* text, SScreenRect* rect, long width, long height,

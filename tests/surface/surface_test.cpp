@@ -261,7 +261,7 @@ TEST_F(SurfaceTextTest, OneColourTextDrawsAsOnAFreshSurfaceWhateverCameBefore) {
   };
   const Call calls[] = {
       {"\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3 888", 200, 40, 0, false},
-      {"1", 60, 20, 0, false},
+      {"1111111111111", 60, 20, 0, false},  // draws past the area read
       {"\xC4\xE3 2", 120, 30, 0xFF203040, false},
       {"8888888888", 200, 40, 0, false},
       {"\xBA\xC3", 40, 24, 0, true},
