@@ -230,6 +230,56 @@ TEST_F(Buffers, InactiveApplicationSilencesSoundsThatKeepPlaying) {
   b->Release();
 }
 
+// The application's loop: thread timers are dispatched with the other messages.
+void Pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+TEST_F(Buffers, MixerStopsAfterASilentSecondAndResumesForTheNextSound) {
+  LPDIRECTSOUNDBUFFER shot = Make(0, 1, 4410);  // 100 ms
+  LPDIRECTSOUNDBUFFER loop = Make();
+  ASSERT_EQ(shot->Play(0, 0, 0), DS_OK);
+  if (zqSoundBufferGain(shot) < 0) {
+    shot->Release();
+    loop->Release();
+    GTEST_SKIP() << "no audio device";
+  }
+  // The one-shot ends with no call from the program; the mixer runs on through a quiet second.
+  zqAdvanceClock(150);
+  Pump();
+  EXPECT_FALSE(zqAudioPaused());
+  zqAdvanceClock(999);
+  Pump();
+  EXPECT_FALSE(zqAudioPaused());
+  zqAdvanceClock(1);
+  Pump();
+  ASSERT_TRUE(zqAudioPaused());
+  // A sound started while paused sounds at once, from its start.
+  ASSERT_EQ(shot->Play(0, 0, 0), DS_OK);
+  EXPECT_FALSE(zqAudioPaused());
+  EXPECT_NEAR(zqSoundBufferGain(shot), 1.0f, 1e-5);
+  zqAdvanceClock(10);
+  EXPECT_EQ(Pos(shot), 440u);
+  // A loop keeps it running after the one-shot is over; its Stop starts the quiet second.
+  ASSERT_EQ(loop->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  for (int i = 0; i < 50; ++i) {
+    zqAdvanceClock(100);
+    Pump();
+  }
+  EXPECT_FALSE(zqAudioPaused());
+  EXPECT_EQ(Status(shot), 0u);
+  EXPECT_NEAR(zqSoundBufferGain(loop), 1.0f, 1e-5);
+  ASSERT_EQ(loop->Stop(), DS_OK);
+  zqAdvanceClock(1000);
+  Pump();
+  EXPECT_TRUE(zqAudioPaused());
+  EXPECT_EQ(loop->Play(0, 0, 0), DS_OK);  // the rest of the loop's buffer, as a one-shot
+  EXPECT_FALSE(zqAudioPaused());
+  shot->Release();
+  loop->Release();
+}
+
 TEST_F(Buffers, ThreeDPositionDeferredUntilCommit) {
   LPDIRECTSOUNDBUFFER b = Make(DSBCAPS_CTRL3D);
   LPDIRECTSOUND3DBUFFER b3 = nullptr;

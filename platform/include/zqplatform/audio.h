@@ -215,6 +215,9 @@ ZQPLAT_API HRESULT DirectSoundCreate8(LPCGUID deviceGuid, LPDIRECTSOUND8* out, v
 // Tests: the gain the mixer applies to a buffer right now (its volume, the activation silence),
 // or -1 when the buffer is not sounding (stopped, or no audio device).
 ZQPLAT_API float zqSoundBufferGain(LPDIRECTSOUNDBUFFER buffer);
+// Tests: whether the output's mixer is stopped because nothing has sounded for a while (a second
+// after the last sound ended, noticed by a thread timer of the message queue).
+ZQPLAT_API BOOL zqAudioPaused();
 
 // ---- multimedia file I/O (RIFF) --------------------------------------------------------------------
 #ifndef ZQ_MMRESULT_DEFINED

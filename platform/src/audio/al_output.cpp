@@ -1,10 +1,12 @@
 #include "audio/al_output.h"
 
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "zqplatform/base.h"
 #include "zqplatform/window.h"
 
 namespace zqaudio {
@@ -12,6 +14,15 @@ namespace {
 AlOutput* g_output = nullptr;
 int g_refs = 0;
 constexpr int kMaxSources = 255;  // OpenAL Soft's default budget is 256
+// The mixer stops after this long without a source in use: sounds that follow each other keep it
+// running, and stopping it (which waits for its thread) happens rarely.
+constexpr uint32_t kQuietMs = 1000;
+// A one-shot is looked at a little after its end, when the mixer has played its tail.
+constexpr uint32_t kEndMarginMs = 50;
+
+void CALLBACK OnCheckTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_output) g_output->Check();
+}
 }  // namespace
 
 AlBuffer::~AlBuffer() {
@@ -41,6 +52,15 @@ AlOutput::AlOutput() {
       device_ = dev;
       context_ = ctx;
       alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+      if (alcIsExtensionPresent(dev, "ALC_SOFT_pause_device")) {
+        pause_ = reinterpret_cast<void (*)(void*)>(alcGetProcAddress(dev, "alcDevicePauseSOFT"));
+        resume_ = reinterpret_cast<void (*)(void*)>(alcGetProcAddress(dev, "alcDeviceResumeSOFT"));
+        if (!pause_ || !resume_) pause_ = resume_ = nullptr;
+      }
+      if (pause_) {  // a program that never sounds does not keep the mixer running
+        quietSince_ = timeGetTime();
+        Arm(kQuietMs);
+      }
     } else {
       if (ctx) alcDestroyContext(ctx);
       alcCloseDevice(dev);
@@ -52,6 +72,7 @@ AlOutput::AlOutput() {
 
 AlOutput::~AlOutput() {
   zqRemoveActivationListener(&AlOutput::OnActivation, this);
+  if (timer_) KillTimer(nullptr, timer_);
   if (context_) {
     if (!freeSources_.empty())
       alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
@@ -87,6 +108,10 @@ std::shared_ptr<AlBuffer> AlOutput::MakeBuffer(const void* data, size_t bytes, i
 
 ALuint AlOutput::TakeSource() {
   if (!context_) return 0;
+  if (paused_) {  // before the source starts, so nothing of it is lost
+    resume_(device_);
+    paused_ = false;
+  }
   if (!freeSources_.empty()) {
     ALuint s = freeSources_.back();
     freeSources_.pop_back();
@@ -106,6 +131,43 @@ void AlOutput::GiveSource(ALuint source) {
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, 0);
   freeSources_.push_back(source);
+  if (pause_ && SourcesInUse() == 0) {
+    quietSince_ = timeGetTime();
+    Arm(kQuietMs);
+  }
+}
+
+void AlOutput::WatchEnd(uint32_t ms) {
+  if (pause_ && ms != Voice::kNoEnd) Arm(ms + kEndMarginMs);
+}
+
+void AlOutput::Arm(uint32_t ms) {
+  const uint32_t due = timeGetTime() + ms;
+  if (timer_ && static_cast<int32_t>(due - timerDue_) >= 0) return;  // an earlier look comes first
+  UINT_PTR id = SetTimer(nullptr, timer_, ms, &OnCheckTimer);
+  if (!id) return;  // no look then: the mixer keeps running, as without pausing
+  timer_ = id;
+  timerDue_ = due;
+}
+
+void AlOutput::Check() {
+  if (timer_) KillTimer(nullptr, timer_);
+  timer_ = 0;
+  SyncVoices();
+  const uint32_t now = timeGetTime();
+  if (SourcesInUse() == 0) {
+    const uint32_t quiet = now - quietSince_;
+    if (quiet < kQuietMs) {
+      Arm(kQuietMs - quiet);
+    } else if (!paused_) {
+      pause_(device_);
+      paused_ = true;
+    }
+    return;
+  }
+  uint32_t next = Voice::kNoEnd;
+  for (Voice* v : voices_) next = std::min(next, v->MsLeft(now));
+  WatchEnd(next);  // loops only: their Stop gives the last source back
 }
 
 void AlOutput::AddVoice(Voice* v) { voices_.push_back(v); }

@@ -28,6 +28,10 @@ class Voice {
  public:
   virtual void Sync() = 0;         // bring the state up to the clock (ends finished one-shots)
   virtual void RefreshGain() = 0;  // the application's activation changed
+  // Milliseconds until a playing one-shot ends; kNoEnd while looping or not sounding.
+  virtual uint32_t MsLeft(uint32_t now) const = 0;
+  static constexpr uint32_t kNoEnd = 0xFFFFFFFFu;
+
  protected:
   ~Voice() = default;
 };
@@ -50,14 +54,26 @@ class AlOutput {
   void RemoveVoice(Voice* v);
   void SyncVoices();  // frees the sources of voices that have ended
   bool AppActive() const { return appActive_; }
+  // A voice's one-shot ends in ms: its source is given back then, even if no one calls us.
+  void WatchEnd(uint32_t ms);
+  bool Paused() const { return paused_; }  // the mixer stopped for silence
+  void Check();  // the watch timer: ends finished one-shots, pauses after a quiet spell
 
  private:
   AlOutput();
   ~AlOutput();
   static void OnActivation(void* ctx, int active);
+  size_t SourcesInUse() const { return static_cast<size_t>(liveSources_) - freeSources_.size(); }
+  void Arm(uint32_t ms);
 
   void* device_ = nullptr;
   void* context_ = nullptr;
+  void (*pause_)(void*) = nullptr;  // null when the device cannot pause
+  void (*resume_)(void*) = nullptr;
+  bool paused_ = false;
+  uintptr_t timer_ = 0;
+  uint32_t timerDue_ = 0;
+  uint32_t quietSince_ = 0;
   std::vector<ALuint> freeSources_;
   int liveSources_ = 0;
   std::vector<Voice*> voices_;

@@ -243,3 +243,8 @@ float zqSoundBufferGain(LPDIRECTSOUNDBUFFER buffer) {
   auto* b = dynamic_cast<zqaudio::SoundBuffer*>(buffer);
   return b ? b->SoundingGain() : -1.0f;
 }
+
+BOOL zqAudioPaused() {
+  zqaudio::AlOutput* out = zqaudio::AlOutput::Current();
+  return out && out->Paused() ? TRUE : FALSE;
+}

@@ -93,6 +93,7 @@ class SoundBuffer final : public IDirectSoundBuffer8, public Voice {
 
   void Sync() override;
   void RefreshGain() override;
+  uint32_t MsLeft(uint32_t now) const override;
 
   // A new buffer on the same data (own position, state; the volume is copied).
   SoundBuffer* Duplicate();

@@ -85,6 +85,15 @@ void SoundBuffer::Sync() {
   }
 }
 
+uint32_t SoundBuffer::MsLeft(uint32_t now) const {
+  if (!playing_ || looping_ || !source_) return kNoEnd;
+  const WAVEFORMATEX& wf = data_->format;
+  const uint64_t frames = (data_->PlayableBytes() - startPos_) / wf.nBlockAlign;
+  const uint64_t length = (frames * 1000 + wf.nSamplesPerSec - 1) / wf.nSamplesPerSec;
+  const uint32_t played = now - startTime_;
+  return played >= length ? 0 : static_cast<uint32_t>(length - played);
+}
+
 void SoundBuffer::StartSource() {
   AlOutput* out = dev_->out;
   if (!out || !out->HasDevice()) return;
@@ -221,6 +230,7 @@ HRESULT SoundBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
       startTime_ = now;
       looping_ = loop;
       if (source_) alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+      if (dev_->out) dev_->out->WatchEnd(MsLeft(now));
     }
     return DS_OK;
   }
@@ -229,6 +239,7 @@ HRESULT SoundBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
   startPos_ = pos_;
   startTime_ = now;
   StartSource();
+  if (dev_->out) dev_->out->WatchEnd(MsLeft(now));
   return DS_OK;
 }
 
@@ -241,6 +252,7 @@ HRESULT SoundBuffer::SetCurrentPosition(DWORD newPosition) {
     startPos_ = newPosition;
     startTime_ = timeGetTime();
     if (source_) alSourcei(source_, AL_BYTE_OFFSET, static_cast<ALint>(newPosition));
+    if (dev_->out) dev_->out->WatchEnd(MsLeft(startTime_));
   } else {
     pos_ = newPosition;
   }
@@ -278,7 +290,7 @@ SoundBuffer* SoundBuffer::Duplicate() {
 
 float SoundBuffer::SoundingGain() {
   Sync();
-  if (!playing_ || !source_) return -1.0f;
+  if (!playing_ || !source_ || dev_->out->Paused()) return -1.0f;
   ALfloat gain = -1.0f;
   alGetSourcef(source_, AL_GAIN, &gain);
   return gain;
