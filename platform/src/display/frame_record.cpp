@@ -200,8 +200,12 @@ void FrameRecord::addDraw(const RasterState& s, const Surface* texture, D3DPRIMI
     it.top = s.clipTop;
     it.end = finite ? s.clipTop : s.clipBottom;
   } else {
-    it.top = int(std::max<double>(s.clipTop, std::floor(std::max(lo, -1e9)) - 1));
-    it.end = int(std::min<double>(s.clipBottom, std::ceil(std::min(hi, 1e9)) + 2));
+    // Held inside the clip rows before the conversion: a vertex far off screen is no int.
+    const auto inClip = [&](double row) {
+      return int(std::max<double>(s.clipTop, std::min<double>(s.clipBottom, row)));
+    };
+    it.top = inClip(std::floor(lo) - 1);
+    it.end = inClip(std::ceil(hi) + 2);
     if (it.end < it.top) it.end = it.top;
   }
   if (s.zbuf) whole_ = true;
