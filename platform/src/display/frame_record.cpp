@@ -31,22 +31,6 @@ void fillPixels(uint32_t* p, size_t n, uint32_t c) {
   for (; i < n; ++i) p[i] = c;
 }
 
-bool sameState(const RasterState& a, const RasterState& b) {
-  return a.color == b.color && a.colorStride == b.colorStride && a.clipLeft == b.clipLeft &&
-         a.clipTop == b.clipTop && a.clipRight == b.clipRight && a.clipBottom == b.clipBottom &&
-         a.zbuf == b.zbuf && a.zStride == b.zStride && a.zBits == b.zBits && a.zTest == b.zTest &&
-         a.zWrite == b.zWrite && a.zFunc == b.zFunc && a.tex == b.tex && a.texStride == b.texStride &&
-         a.texWidth == b.texWidth && a.texHeight == b.texHeight && a.texAlphaOr == b.texAlphaOr &&
-         a.magFilter == b.magFilter && a.minFilter == b.minFilter && a.addressU == b.addressU &&
-         a.addressV == b.addressV && a.colorOp == b.colorOp && a.colorArg1 == b.colorArg1 &&
-         a.colorArg2 == b.colorArg2 && a.alphaOp == b.alphaOp && a.alphaArg1 == b.alphaArg1 &&
-         a.alphaArg2 == b.alphaArg2 && a.textureFactor == b.textureFactor &&
-         a.specularEnable == b.specularEnable && a.gouraud == b.gouraud && a.alphaTest == b.alphaTest &&
-         a.alphaFunc == b.alphaFunc && a.alphaRef == b.alphaRef && a.blend == b.blend &&
-         a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.cull == b.cull &&
-         a.targetAlpha == b.targetAlpha;
-}
-
 template <typename T>
 bool sameSlice(const std::vector<T>& a, uint32_t fa, const std::vector<T>& b, uint32_t fb, uint32_t n) {
   return n == 0 || std::memcmp(a.data() + fa, b.data() + fb, sizeof(T) * n) == 0;
@@ -230,7 +214,7 @@ bool FrameRecord::same(const Item& a, const FrameRecord& other, const Item& b) c
            sameSlice(rects_, a.first, other.rects_, b.first, a.count);
   return a.type == b.type && a.wire == b.wire && a.texture == b.texture &&
          a.textureVersion == b.textureVersion && a.indexed == b.indexed && a.indexCount == b.indexCount &&
-         sameState(a.state, b.state) && sameSlice(vertices_, a.first, other.vertices_, b.first, a.count) &&
+         a.state == b.state && sameSlice(vertices_, a.first, other.vertices_, b.first, a.count) &&
          sameSlice(valid_, a.first, other.valid_, b.first, a.count) &&
          sameSlice(indices_, a.indexFirst, other.indices_, b.indexFirst, a.indexCount);
 }

@@ -11,11 +11,6 @@
 
 namespace zqdisplay {
 
-// Rows [top, end) of a target.
-struct RowBand {
-  int top, end;
-};
-
 // At most kMaxBands disjoint bands, merged by the smallest gap when more are added.
 class RowBands {
  public:

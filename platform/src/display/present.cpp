@@ -23,17 +23,7 @@ struct WindowFrame {
   std::vector<DWORD> pixels;  // 0x00RRGGBB
   DWORD presents = 0;
   // Rows changed since the frame was last shown: the screen is sent only those.
-  int dirtyTop = 0, dirtyEnd = 0;
-  void touched(int top, int end) {
-    if (top >= end) return;
-    if (dirtyTop >= dirtyEnd) {
-      dirtyTop = top;
-      dirtyEnd = end;
-    } else {
-      dirtyTop = std::min(dirtyTop, top);
-      dirtyEnd = std::max(dirtyEnd, end);
-    }
-  }
+  RowBand dirty;
   // The columns of the last stretch, kept while the rectangles stay: the source column of each
   // destination column from x0, and the runs in which they follow one another.
   struct Run {
@@ -79,8 +69,7 @@ WindowFrame& frameFor(HWND hwnd, const RECT& area) {
     f.width = w;
     f.height = h;
     f.pixels.assign(size_t(w) * h, 0);
-    f.dirtyTop = 0;
-    f.dirtyEnd = h;
+    f.dirty = {0, h};
     f.source = nullptr;
   }
   return f;
@@ -176,12 +165,12 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
         }
         changed = diff != 0;
       }
-      if (changed) f.touched(int(y), int(y) + 1);
+      if (changed) f.dirty.cover(int(y), int(y) + 1);
     }
   }
   ++f.presents;
-  if (hwnd) zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height, f.dirtyTop, f.dirtyEnd);
-  f.dirtyTop = f.dirtyEnd = 0;
+  if (hwnd) zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height, f.dirty.top, f.dirty.end);
+  f.dirty = {};
   return DD_OK;
 }
 
@@ -194,7 +183,7 @@ HRESULT presentFill(HWND hwnd, const RECT* screenDest, DWORD argb) {
   const LONG y0 = std::max<LONG>(d.top - area.top, 0), y1 = std::min<LONG>(d.bottom - area.top, f.height);
   for (LONG y = y0; y < y1; ++y)
     std::fill(f.pixels.begin() + y * f.width + x0, f.pixels.begin() + y * f.width + x1, argb & 0x00FFFFFFu);
-  if (x0 < x1) f.touched(int(y0), int(y1));
+  if (x0 < x1) f.dirty.cover(int(y0), int(y1));
   f.source = nullptr;
   return DD_OK;
 }

@@ -50,6 +50,8 @@ struct RasterState {
   DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
   DWORD cull = D3DCULL_CCW;
   bool targetAlpha = false;  // the target stores alpha (else destination alpha reads 1)
+
+  bool operator==(const RasterState&) const = default;
 };
 
 void drawTriangle(const RasterState& s, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c);

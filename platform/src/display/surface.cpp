@@ -60,14 +60,7 @@ Surface* asSurface(LPDIRECTDRAWSURFACE7 s) { return static_cast<Surface*>(s); }
 
 void Surface::touchRows(int top, int end) {
   version_ = ++g_versions;
-  if (top >= end) return;
-  if (rowsTop_ >= rowsEnd_) {
-    rowsTop_ = top;
-    rowsEnd_ = end;
-  } else {
-    rowsTop_ = std::min(rowsTop_, top);
-    rowsEnd_ = std::max(rowsEnd_, end);
-  }
+  rows_.cover(top, end);
 }
 
 HRESULT Surface::create(const DDSURFACEDESC2& in, HWND window, Surface** out) {

@@ -13,6 +13,23 @@ namespace zqdisplay {
 class Clipper;
 class Surface;
 
+// Rows [top, end) of a surface; empty when top >= end.
+struct RowBand {
+  int top = 0, end = 0;
+  bool empty() const { return top >= end; }
+  // Grows to cover rows [t, e) as well.
+  void cover(int t, int e) {
+    if (t >= e) return;
+    if (empty()) {
+      top = t;
+      end = e;
+    } else {
+      top = t < top ? t : top;
+      end = e > end ? e : end;
+    }
+  }
+};
+
 // Draws the software device still keeps that write s, or sample it when s is to be written
 // (null: all); called before anything outside the device reads or writes a surface's pixels.
 void flushDeferredDraws(const Surface* s = nullptr, bool read = false);
@@ -68,10 +85,10 @@ class Surface final : public IDirectDrawSurface7 {
   // the next base; the band starts empty again.
   void takeChangedRows(uint64_t* base, int* top, int* end) {
     *base = rowsBase_;
-    *top = rowsTop_;
-    *end = rowsEnd_;
+    *top = rows_.top;
+    *end = rows_.end;
     rowsBase_ = version_;
-    rowsTop_ = rowsEnd_ = 0;
+    rows_ = {};
   }
   HWND presentWindow() const;
   Surface* attachedZ() const;
@@ -105,7 +122,7 @@ class Surface final : public IDirectDrawSurface7 {
   std::vector<Surface*> attached_;
   uint64_t version_ = 0;
   uint64_t rowsBase_ = 0;
-  int rowsTop_ = 0, rowsEnd_ = 0;
+  RowBand rows_;
   std::vector<uint32_t> shadow_;
   uint64_t shadowVersion_ = 0;
   bool opaque_ = false;
