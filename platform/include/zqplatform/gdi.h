@@ -194,6 +194,13 @@ typedef struct tagTEXTMETRICA {
 #define VARIABLE_PITCH 2
 #define FF_DONTCARE 0
 
+// Drawing bounds (SetBoundsRect, GetBoundsRect)
+#define DCB_RESET 0x0001
+#define DCB_ACCUMULATE 0x0002
+#define DCB_SET (DCB_RESET | DCB_ACCUMULATE)
+#define DCB_ENABLE 0x0004
+#define DCB_DISABLE 0x0008
+
 // Background modes
 #define TRANSPARENT 1
 #define OPAQUE 2
@@ -275,6 +282,8 @@ ZQPLAT_API int SetStretchBltMode(HDC hdc, int mode);
 ZQPLAT_API int GetStretchBltMode(HDC hdc);
 ZQPLAT_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 ZQPLAT_API COLORREF GetPixel(HDC hdc, int x, int y);
+ZQPLAT_API UINT SetBoundsRect(HDC hdc, const RECT* rect, UINT flags);
+ZQPLAT_API UINT GetBoundsRect(HDC hdc, LPRECT rect, UINT flags);
 
 // ---- objects ----
 

@@ -93,7 +93,10 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
     int y0 = std::max(std::min(yDest, yDest + destHeight), 0);
     int y1 = std::min(std::max(yDest, yDest + destHeight), ds.height);
     BYTE c = rop == WHITENESS ? 255 : 0;
-    if (ds.valid() && x0 < x1 && y0 < y1) ds.fill(x0, y0, x1, y1, ds.fmt.encodeRgb(c, c, c));
+    if (ds.valid() && x0 < x1 && y0 < y1) {
+      ds.fill(x0, y0, x1, y1, ds.fmt.encodeRgb(c, c, c));
+      addBounds(d, x0, y0, x1, y1);
+    }
     return TRUE;
   }
   DeviceContext* s = findDc(src);
@@ -121,6 +124,7 @@ BOOL StretchBlt(HDC dest, int xDest, int yDest, int destWidth, int destHeight, H
                           ss.fmt.g.mask == ds.fmt.g.mask && ss.fmt.b.mask == ds.fmt.b.mask;
   const int j0 = std::max(0, -xDest), j1 = std::min(destWidth, ds.width - xDest);
   const int i0 = std::max(0, -yDest), i1 = std::min(destHeight, ds.height - yDest);
+  addBounds(d, xDest + j0, yDest + i0, xDest + j1, yDest + i1);
   for (int i = i0; i < i1; ++i) {
     int k = int((int64_t(2 * i + 1) * srcHeight) / (int64_t(2) * destHeight));
     if (mirrorY) k = srcHeight - 1 - k;

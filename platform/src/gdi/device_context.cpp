@@ -1,4 +1,5 @@
 // Device contexts: creation over surfaces, memory and screen DCs, drawing state, pixels.
+#include <algorithm>
 #include <unordered_set>
 
 #include "device_context.h"
@@ -181,6 +182,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
   if (!s.valid() || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
   uint32_t v = s.fmt.encode(c);
   s.write(x, y, v);
+  addBounds(dc, x, y, x + 1, y + 1);
   return s.fmt.decode(v);
 }
 
@@ -190,4 +192,43 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   const Surface& s = dc->surface;
   if (!s.valid() || x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
   return s.fmt.decode(s.read(x, y));
+}
+
+namespace {
+
+UINT boundsState(const DeviceContext* dc) {
+  const RECT& b = dc->bounds;
+  return b.left < b.right && b.top < b.bottom ? DCB_SET : DCB_RESET;
+}
+
+}  // namespace
+
+UINT SetBoundsRect(HDC hdc, const RECT* rect, UINT flags) {
+  DeviceContext* dc = findDc(hdc);
+  if (!dc) return 0;
+  const UINT prev = boundsState(dc) | (dc->boundsOn ? DCB_ENABLE : DCB_DISABLE);
+  if (flags & DCB_RESET) dc->bounds = {0, 0, 0, 0};
+  if ((flags & DCB_ACCUMULATE) && rect)
+    unionBounds(dc->bounds, std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
+  if (flags & DCB_ENABLE) dc->boundsOn = true;
+  if (flags & DCB_DISABLE) dc->boundsOn = false;
+  return prev;
+}
+
+UINT GetBoundsRect(HDC hdc, LPRECT rect, UINT flags) {
+  DeviceContext* dc = findDc(hdc);
+  if (!dc) return 0;
+  RECT b = dc->bounds;
+  // A rectangle given to SetBoundsRect may reach past the pixels.
+  const Surface& s = dc->surface;
+  if (s.valid()) {
+    b = {std::max(b.left, LONG(0)), std::max(b.top, LONG(0)), std::min(b.right, LONG(s.width)),
+         std::min(b.bottom, LONG(s.height))};
+  }
+  const bool empty = b.left >= b.right || b.top >= b.bottom;
+  if (empty) b = {0, 0, 0, 0};
+  if (rect) *rect = b;
+  if (flags & DCB_RESET) dc->bounds = {0, 0, 0, 0};
+  return empty ? DCB_RESET : DCB_SET;
 }

@@ -177,7 +177,7 @@ inline int sampleOf(int k, int n, int m) { return int((int64_t(2 * k + 1) * m) /
 
 void blitDib(const Surface& dst, const DibView& dib, const uint8_t* bits, const uint32_t* colorTable,
              int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc, int firstRow,
-             int rowCount) {
+             int rowCount, RECT* touched) {
   if (!dst.valid() || !bits || !wDst || !hDst || !wSrc || !hSrc) return;
   bool mirrorX = false, mirrorY = false;
   if (wDst < 0) xDst += wDst, wDst = -wDst, mirrorX = !mirrorX;
@@ -193,6 +193,7 @@ void blitDib(const Surface& dst, const DibView& dib, const uint8_t* bits, const 
 
   const int j0 = std::max(0, -xDst), j1 = std::min(wDst, dst.width - xDst);
   const int i0 = std::max(0, -yDst), i1 = std::min(hDst, dst.height - yDst);
+  if (touched) unionBounds(*touched, xDst + j0, yDst + i0, xDst + j1, yDst + i1);
   for (int i = i0; i < i1; ++i) {
     int k = sampleOf(i, hDst, hSrc);
     if (mirrorY) k = hSrc - 1 - k;
@@ -256,8 +257,10 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
   dibColorTable(dib, colorUse, dc->palette, dc->surface.fmt, table);
   const uint8_t* pixels = static_cast<const uint8_t*>(bits);
   if (dib.compression != BI_RGB) pixels = expandRle(DibView(dib), pixels, dib.imageSize, dib);
+  RECT touched{0, 0, 0, 0};
   blitDib(dc->surface, dib, pixels, table, xDest, yDest, int(width), int(height), xSrc, ySrc, int(width),
-          int(height), int(startScan), int(scanLines));
+          int(height), int(startScan), int(scanLines), &touched);
+  addBounds(dc, touched.left, touched.top, touched.right, touched.bottom);
   return int(scanLines);
 }
 
@@ -275,7 +278,10 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     int y0 = std::min(yDest, yDest + destHeight), y1 = std::max(yDest, yDest + destHeight);
     x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, s.width), y1 = std::min(y1, s.height);
     BYTE c = rop == WHITENESS ? 255 : 0;
-    if (x0 < x1 && y0 < y1) s.fill(x0, y0, x1, y1, s.fmt.encodeRgb(c, c, c));
+    if (x0 < x1 && y0 < y1) {
+      s.fill(x0, y0, x1, y1, s.fmt.encodeRgb(c, c, c));
+      addBounds(dc, x0, y0, x1, y1);
+    }
     return lines;
   }
   if (rop != SRCCOPY || !bits) return 0;
@@ -283,7 +289,9 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
   dibColorTable(dib, colorUse, dc->palette, dc->surface.fmt, table);
   const uint8_t* pixels = static_cast<const uint8_t*>(bits);
   if (dib.compression != BI_RGB) pixels = expandRle(DibView(dib), pixels, dib.imageSize, dib);
+  RECT touched{0, 0, 0, 0};
   blitDib(dc->surface, dib, pixels, table, xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
-          srcHeight, 0, dib.height);
+          srcHeight, 0, dib.height, &touched);
+  addBounds(dc, touched.left, touched.top, touched.right, touched.bottom);
   return lines;
 }

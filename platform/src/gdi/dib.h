@@ -38,10 +38,11 @@ const uint8_t* expandRle(const DibView& dib, const uint8_t* bits, size_t size, D
 // Copies a source rectangle of the DIB (DIB coordinates: origin at the bottom-left of a bottom-up
 // DIB, at the top-left of a top-down one) to a destination rectangle of the surface, stretching
 // by nearest sample; negative sizes mirror. Only stored rows in [firstRow, firstRow + rowCount)
-// exist in bits. colorTable: pixel values of the colour table in the surface's format.
+// exist in bits. colorTable: pixel values of the colour table in the surface's format. touched,
+// when given, grows to hold the area of the surface that may have been written.
 void blitDib(const Surface& dst, const DibView& dib, const uint8_t* bits, const uint32_t* colorTable,
              int xDst, int yDst, int wDst, int hDst, int xSrc, int ySrc, int wSrc, int hSrc, int firstRow,
-             int rowCount);
+             int rowCount, RECT* touched = nullptr);
 
 // Colour table of the DIB as pixel values of fmt (up to 256 entries; DIB_PAL_COLORS reads indices
 // into the DC's palette).

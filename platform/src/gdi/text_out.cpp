@@ -32,12 +32,14 @@ Clip intersect(Clip a, const RECT& r) {
           std::min(a.y1, int(r.bottom))};
 }
 
-void fillClipped(const Surface& s, Clip c, int x0, int y0, int x1, int y1, uint32_t v) {
+void fillClipped(DeviceContext* dc, Clip c, int x0, int y0, int x1, int y1, uint32_t v) {
   x0 = std::max(x0, c.x0);
   y0 = std::max(y0, c.y0);
   x1 = std::min(x1, c.x1);
   y1 = std::min(y1, c.y1);
-  if (x0 < x1 && y0 < y1) s.fill(x0, y0, x1, y1, v);
+  if (x0 >= x1 || y0 >= y1) return;
+  dc->surface.fill(x0, y0, x1, y1, v);
+  addBounds(dc, x0, y0, x1, y1);
 }
 
 // Draws one line of text with its cell's top-left at (x, y). underlineAt: index of a character
@@ -48,7 +50,7 @@ void drawRun(DeviceContext* dc, SizedFace* sf, const char32_t* s, size_t n, int 
   if (!surf.valid() || clip.x0 >= clip.x1 || clip.y0 >= clip.y1) return;
   int width = runWidth(sf, s, n);
   if (dc->bkMode == OPAQUE)
-    fillClipped(surf, clip, x, y, x + width, y + sf->height, surf.fmt.encode(dc->bkColor));
+    fillClipped(dc, clip, x, y, x + width, y + sf->height, surf.fmt.encode(dc->bkColor));
   const uint32_t ink = surf.fmt.encode(dc->textColor);
   const int baseline = y + sf->ascent;
   int pen = x;
@@ -58,6 +60,7 @@ void drawRun(DeviceContext* dc, SizedFace* sf, const char32_t* s, size_t n, int 
     const int ry0 = std::max(0, clip.y0 - gy), ry1 = std::min(g.height, clip.y1 - gy);
     const int rx0 = std::max(0, clip.x0 - gx), rx1 = std::min(g.width, clip.x1 - gx);
     const uint8_t* bits = sf->bits(g);
+    if (ry0 < ry1 && rx0 < rx1) addBounds(dc, gx + rx0, gy + ry0, gx + rx1, gy + ry1);
     for (int ry = ry0; ry < ry1; ++ry) {
       const uint8_t* row = bits + ry * g.width;
       uint8_t* p = surf.at(gx + rx0, gy + ry);
@@ -66,18 +69,18 @@ void drawRun(DeviceContext* dc, SizedFace* sf, const char32_t* s, size_t n, int 
     }
     if (long(i) == underlineAt) {
       int uy = baseline + sf->underlinePos;
-      fillClipped(surf, clip, pen, uy, pen + g.advance, uy + sf->underlineThickness, ink);
+      fillClipped(dc, clip, pen, uy, pen + g.advance, uy + sf->underlineThickness, ink);
     }
     pen += g.advance;
   }
   const LOGFONTA& lf = dcLogFont(dc);
   if (lf.lfUnderline) {
     int uy = baseline + sf->underlinePos;
-    fillClipped(surf, clip, x, uy, x + width, uy + sf->underlineThickness, ink);
+    fillClipped(dc, clip, x, uy, x + width, uy + sf->underlineThickness, ink);
   }
   if (lf.lfStrikeOut) {
     int sy = baseline - std::max(1, sf->ascent * 3 / 10);
-    fillClipped(surf, clip, x, sy, x + width, sy + sf->underlineThickness, ink);
+    fillClipped(dc, clip, x, sy, x + width, sy + sf->underlineThickness, ink);
   }
 }
 
