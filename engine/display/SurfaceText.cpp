@@ -158,17 +158,17 @@ static void WipeInk(BYTE* bits, LONG pitch, size_t bytes, long x0, long x1, long
   }
 }
 
-// Writes ink where the scratch has text and, with a background colour, paper elsewhere; the
-// scratch's ink is cleared on the way.
+// Writes ink where the scratch has text in [x0, x1) x [y0, y1) and, with a background colour,
+// paper elsewhere in it; the scratch's ink is cleared on the way.
 static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG dstPitch, size_t dstBytes,
-                    long cols, long rows, DWORD ink, DWORD paper, bool withPaper) {
-  for (long y = 0; y < rows; ++y) {
+                    long x0, long x1, long y0, long y1, DWORD ink, DWORD paper, bool withPaper) {
+  for (long y = y0; y < y1; ++y) {
     BYTE* s = src + size_t(y) * srcPitch;
     BYTE* d = dst + size_t(y) * dstPitch;
-    long x = 0;
+    long x = x0;
     if (srcBytes == 4 && !withPaper) {
       // Mostly empty: pass over four pixels at a time while none has ink.
-      for (; x + 4 <= cols; x += 4) {
+      for (; x + 4 <= x1; x += 4) {
         if (NoInk(s + size_t(x) * 4)) continue;
         for (long i = x; i < x + 4; ++i)
           if (s[size_t(i) * 4] != 0) {
@@ -177,7 +177,7 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
           }
       }
     } else if (srcBytes == 4 && dstBytes == 4) {
-      for (; x < cols; ++x) {
+      for (; x < x1; ++x) {
         DWORD v = paper;
         if (s[size_t(x) * 4] != 0) {
           v = ink;
@@ -186,7 +186,7 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
         std::memcpy(d + size_t(x) * 4, &v, 4);
       }
     }
-    for (; x < cols; ++x) {
+    for (; x < x1; ++x) {
       const DWORD* v;
       if (s[size_t(x) * srcBytes] != 0) {
         v = &ink;
@@ -197,6 +197,23 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
         continue;
       }
       std::memcpy(d + size_t(x) * dstBytes, v, dstBytes);
+    }
+  }
+}
+
+// Writes paper over [0, cols) x [0, rows) outside the box [x0, x1) x [y0, y1).
+static void PaperAround(BYTE* dst, LONG dstPitch, size_t dstBytes, long cols, long rows, long x0, long x1,
+                        long y0, long y1, DWORD paper) {
+  auto span = [&](long y, long from, long to) {
+    BYTE* d = dst + size_t(y) * dstPitch;
+    for (long x = from; x < to; ++x) std::memcpy(d + size_t(x) * dstBytes, &paper, dstBytes);
+  };
+  for (long y = 0; y < rows; ++y) {
+    if (y < y0 || y >= y1) {
+      span(y, 0, cols);
+    } else {
+      span(y, 0, x0);
+      span(y, x1, cols);
     }
   }
 }
@@ -214,12 +231,15 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scra
   HRESULT hr = PrepareScratch(engine, scratch, cols, rows);
   if (FAILED(hr)) return hr;
   CZqSurface& temp = *scratch;
+  RECT inked{0, 0, 0, 0};
   {
     HDC dc = nullptr;
     if (FAILED(temp.BeginDc(&dc))) return E_FAIL;
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
+    // Only what the text touched has ink to copy and wipe.
+    SetBoundsRect(dc, nullptr, DCB_ENABLE | DCB_RESET);
     SIZE eight{0, 0};
     GetTextExtentPoint32A(dc, "8", 1, &eight);
     rect->right -= eight.cx / 2;
@@ -234,6 +254,7 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scra
       RECT r{rect->left, rect->top, rect->right, rect->bottom};
       ::DrawTextA(dc, text, length, &r, fixedCells ? format : (format | DT_NOCLIP));
     }
+    if (!GetBoundsRect(dc, &inked, 0)) inked = {0, 0, LONG(temp.GetWidth()), LONG(temp.GetHeight())};
     if (oldFont) SelectObject(dc, oldFont);
     temp.EndDc(dc);
   }
@@ -246,21 +267,25 @@ static long DrawOneColour(CDxSurface* self, CZqEngine* engine, CZqSurface*& scra
     return hr;
   }
   const size_t srcBytes = temp.GetColorCount() / 8;
-  const long scratchW = long(temp.GetWidth()), scratchH = long(temp.GetHeight());
   const long readW = std::max(cols, 0L), readH = std::max(rows, 0L);
+  // The inked box within the area read.
+  const long x0 = std::min<long>(inked.left, readW), x1 = std::min<long>(inked.right, readW);
+  const long y0 = std::min<long>(inked.top, readH), y1 = std::min<long>(inked.bottom, readH);
   BYTE* dst = nullptr;
   LONG dstPitch = 0;
   hr = self->BeginLock(&dst, &dstPitch);
   if (SUCCEEDED(hr)) {
-    CopyInk(src, srcPitch, srcBytes, dst, dstPitch, self->GetColorCount() / 8, readW, readH,
-            self->ConvertColor(textColor), self->ConvertColor(backColor), backColor != 0);
+    const size_t dstBytes = self->GetColorCount() / 8;
+    const DWORD ink = self->ConvertColor(textColor), paper = self->ConvertColor(backColor);
+    if (backColor != 0) PaperAround(dst, dstPitch, dstBytes, readW, readH, x0, x1, y0, y1, paper);
+    CopyInk(src, srcPitch, srcBytes, dst, dstPitch, dstBytes, x0, x1, y0, y1, ink, paper, backColor != 0);
     self->EndLock();
   } else {
-    WipeInk(src, srcPitch, srcBytes, 0, readW, 0, readH);
+    WipeInk(src, srcPitch, srcBytes, x0, x1, y0, y1);
   }
-  // Text may also have landed outside the area read.
-  WipeInk(src, srcPitch, srcBytes, readW, scratchW, 0, readH);
-  WipeInk(src, srcPitch, srcBytes, 0, scratchW, readH, scratchH);
+  // Text may also have landed outside the area read: right of it, and below it.
+  WipeInk(src, srcPitch, srcBytes, std::max<long>(inked.left, readW), inked.right, inked.top, y1);
+  WipeInk(src, srcPitch, srcBytes, inked.left, inked.right, std::max<long>(inked.top, readH), inked.bottom);
   temp.EndLock();
   return FAILED(hr) ? hr : 0;
 }

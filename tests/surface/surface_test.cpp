@@ -251,41 +251,66 @@ TEST_F(SurfaceTextTest, DrawNumberPutsEachDigitInItsOwnCell) {
 
 // One-colour text is drawn off-surface first, in a scratch kept between calls: each call on one
 // surface, whatever came before it (a larger or smaller text, lost surfaces), gives exactly the
-// pixels of the same call on a surface that never drew text.
+// pixels of the same call on a surface that never drew text, and those show the text's ink where
+// GDI puts it (past the line's box too), inside the area read only.
 TEST_F(SurfaceTextTest, OneColourTextDrawsAsOnAFreshSurfaceWhateverCameBefore) {
   struct Call {
     const char* text;
-    long width, height;
+    long width, height;  // the area read
     DWORD back;
     bool lost;  // every surface is lost before the call
+    SScreenRect box;
   };
+  const SScreenRect whole(0, 0, 0, 0);  // the area read
   const Call calls[] = {
-      {"\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3 888", 200, 40, 0, false},
-      {"1111111111111", 60, 20, 0, false},  // draws past the area read
-      {"\xC4\xE3 2", 120, 30, 0xFF203040, false},
-      {"8888888888", 200, 40, 0, false},
-      {"\xBA\xC3", 40, 24, 0, true},
-      {"7", 20, 20, 0xFF102030, false},
+      {"\xC4\xE3\xBA\xC3\xC4\xE3\xBA\xC3 888", 200, 40, 0, false, whole},
+      {"1111111111111", 60, 20, 0, false, whole},  // draws past the area read
+      {"\xC4\xE3 2", 120, 30, 0xFF203040, false, whole},
+      {"8888888888", 200, 40, 0, false, whole},
+      // Past its small box and past the area read, to the right and below.
+      {"\xC4\xE3\xBA\xC3 8888", 170, 24, 0, false, SScreenRect(130, 12, 140, 20)},
+      {"7", 200, 40, 0xFF102030, false, SScreenRect(0, 0, 20, 20)},
+      // Past its box inside the area read, then beside it.
+      {"88888888", 200, 40, 0, false, SScreenRect(40, 4, 50, 14)},
+      {"\xC4\xE3", 200, 40, 0, false, SScreenRect(150, 16, 200, 40)},
+      {"\xBA\xC3", 40, 24, 0, true, whole},
+      {"7", 20, 20, 0xFF102030, false, whole},
   };
   const DWORD paper = 0x00123456;
   CZqSurface reused(engine);
   ASSERT_EQ(reused.CreateEx(200, 40, 0), 0);
   for (const Call& c : calls) {
     SCOPED_TRACE(c.text);
-    CZqSurface fresh(engine);
+    const SScreenRect box = c.box.right ? c.box : SScreenRect(0, 0, c.width, c.height);
+    CZqSurface fresh(engine), direct(engine);
     ASSERT_EQ(fresh.CreateEx(200, 40, 0), 0);
+    ASSERT_EQ(direct.CreateEx(200, 40, 0), 0);
     if (c.lost) {
       zqDisplayMarkAllSurfacesLost();
       ASSERT_EQ(reused.GetDDrawSurface()->Restore(), DD_OK);
       ASSERT_EQ(fresh.GetDDrawSurface()->Restore(), DD_OK);
+      ASSERT_EQ(direct.GetDDrawSurface()->Restore(), DD_OK);
     }
     for (CZqSurface* s : {&reused, &fresh}) {
       ASSERT_EQ(s->Clear(paper), 0);
-      SScreenRect r(0, 0, c.width, c.height);
+      SScreenRect r = box;
       ASSERT_EQ(
           s->DrawTextA(font, c.text, &r, c.width, c.height, DT_LEFT | DT_SINGLELINE, 0xFFFFCC00, c.back), 0);
     }
     ExpectSamePixels(reused, fresh);
+    // The same text straight from GDI: where its ink is.
+    ASSERT_EQ(direct.Clear(0), 0);
+    ASSERT_EQ(direct.DrawTextDirect(font, c.text, box.left, box.top, RGB(255, 255, 255), 0), 0);
+    const DWORD ink = fresh.ConvertColor(0xFFFFCC00), back = c.back ? fresh.ConvertColor(c.back) : paper;
+    long inked = 0;
+    for (long y = 0; y < 40; ++y)
+      for (long x = 0; x < 200; ++x) {
+        const bool read = x < c.width && y < c.height;
+        const DWORD want = !read ? paper : At(&direct, x, y) ? ink : back;
+        inked += want == ink;
+        ASSERT_EQ(At(&fresh, x, y), want) << x << "," << y;
+      }
+    EXPECT_GT(inked, 0);
   }
 }
 
