@@ -138,6 +138,24 @@ static HRESULT PrepareScratch(CZqEngine* engine, CZqSurface*& scratch, long cols
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's first byte is its low byte");
 constexpr uint64_t kFirstBytes = 0x000000FF000000FFull;
 
+// Writes a pixel's low bytes: sizes known here, so no library call per pixel.
+static inline void PutPixel(BYTE* d, DWORD v, size_t bytes) {
+  switch (bytes) {
+    case 4:
+      std::memcpy(d, &v, 4);
+      break;
+    case 2:
+      std::memcpy(d, &v, 2);
+      break;
+    case 3:
+      std::memcpy(d, &v, 3);
+      break;
+    default:
+      std::memcpy(d, &v, bytes);
+      break;
+  }
+}
+
 // Two 32-bit pixels at p have no ink.
 static bool NoInk(const BYTE* p) {
   uint64_t a, b;
@@ -154,7 +172,7 @@ static void WipeInk(BYTE* bits, LONG pitch, size_t bytes, long x0, long x1, long
     if (bytes == 4)
       while (x + 4 <= x1 && NoInk(s + size_t(x) * 4)) x += 4;
     for (; x < x1; ++x)
-      if (s[size_t(x) * bytes] != 0) std::memset(s + size_t(x) * bytes, 0, bytes);
+      if (s[size_t(x) * bytes] != 0) PutPixel(s + size_t(x) * bytes, 0, bytes);
   }
 }
 
@@ -172,7 +190,7 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
         if (NoInk(s + size_t(x) * 4)) continue;
         for (long i = x; i < x + 4; ++i)
           if (s[size_t(i) * 4] != 0) {
-            std::memcpy(d + size_t(i) * dstBytes, &ink, dstBytes);
+            PutPixel(d + size_t(i) * dstBytes, ink, dstBytes);
             std::memset(s + size_t(i) * 4, 0, 4);
           }
       }
@@ -187,16 +205,16 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
       }
     }
     for (; x < x1; ++x) {
-      const DWORD* v;
+      DWORD v;
       if (s[size_t(x) * srcBytes] != 0) {
-        v = &ink;
-        std::memset(s + size_t(x) * srcBytes, 0, srcBytes);
+        v = ink;
+        PutPixel(s + size_t(x) * srcBytes, 0, srcBytes);
       } else if (withPaper) {
-        v = &paper;
+        v = paper;
       } else {
         continue;
       }
-      std::memcpy(d + size_t(x) * dstBytes, v, dstBytes);
+      PutPixel(d + size_t(x) * dstBytes, v, dstBytes);
     }
   }
 }
@@ -206,7 +224,7 @@ static void PaperAround(BYTE* dst, LONG dstPitch, size_t dstBytes, long cols, lo
                         long y0, long y1, DWORD paper) {
   auto span = [&](long y, long from, long to) {
     BYTE* d = dst + size_t(y) * dstPitch;
-    for (long x = from; x < to; ++x) std::memcpy(d + size_t(x) * dstBytes, &paper, dstBytes);
+    for (long x = from; x < to; ++x) PutPixel(d + size_t(x) * dstBytes, paper, dstBytes);
   };
   for (long y = 0; y < rows; ++y) {
     if (y < y0 || y >= y1) {
