@@ -1,5 +1,6 @@
 // Frames that repeat most of the last one are drawn and presented only where they differ; every
 // presented frame must equal the frame drawn and presented whole.
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -186,6 +187,92 @@ TEST_F(Damage, ATargetOfAnotherSizeAndBackIsDrawnWhole) {
   target = full;
   dev->SetRenderTarget(full, 0);
   small->Release();
+}
+
+// Every kernel width the processor has (the fused kernels differ by width).
+std::vector<int> kernelWidths() {
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl");
+  std::vector<int> widths{128};
+  if (avx2) widths.push_back(256);
+  if (avx512) widths.push_back(512);
+  return widths;
+}
+
+TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes) {
+  // A thin bar moving across draws that take each span path: only the columns around it are drawn
+  // again, cutting every span there, and the cut spans must write what the uncut ones wrote.
+  std::vector<DWORD> px(64 * 32);
+  uint32_t h = 12345;
+  for (DWORD& p : px) {
+    h = h * 1664525u + 1013904223u;
+    p = h ^ (h >> 13);
+  }
+  LPDIRECTDRAWSURFACE7 noise = makeTexture(64, 32, px);
+  auto filter = [&](bool linear) {
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, linear ? D3DTFN_LINEAR : D3DTFN_POINT);
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+  };
+  auto strip = [&](float l, float t, float r, float b, float u0, float v0, float u1, float v1, DWORD c) {
+    D3DTLVERTEX v[4] = {vtx(l, t, c, u0, v0), vtx(r, t, c, u1, v0), vtx(l, b, c, u0, v1),
+                        vtx(r, b, c, u1, v1)};
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+  };
+  auto rotated = [&](float cx, float cy, float w, float hh, float angle, float u0, float v0, float u1,
+                     float v1) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float dx[4] = {-w / 2, w / 2, -w / 2, w / 2}, dy[4] = {-hh / 2, -hh / 2, hh / 2, hh / 2};
+    D3DTLVERTEX v[4];
+    for (int k = 0; k < 4; ++k)
+      v[k] = vtx(cx + dx[k] * c - dy[k] * s, cy + dx[k] * s + dy[k] * c, 0xFFE0D0C0, k & 1 ? u1 : u0,
+                 k & 2 ? v1 : v0);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+  };
+  auto frame = [&](int i) {
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    clear(0x203040);
+    preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
+    dev->SetTexture(0, noise);
+    filter(false);
+    // Point samples, tiled and scaled (the wrapping and inside runs), then one texel a pixel.
+    strip(13.3f, 20.6f, 787.7f, 80.f, -1.37f, 0.2f, 6.1f, 2.7f, 0xFFFFFFFF);
+    strip(17.f, 90.f, 657.f, 150.f, 0.25f, 0.f, 10.25f, 60.f / 32.f, 0xFFFFFFFF);
+    filter(true);
+    // Bilinear: magnified along rows, rotated inside the texture, rotated and tiled.
+    strip(5.5f, 160.f, 795.5f, 220.f, 0.1f, 0.3f, 2.9f, 0.9f, 0xFFFFFFFF);
+    rotated(400.f, 300.f, 520.f, 110.f, 0.3f, 0.05f, 0.05f, 0.95f, 0.95f);
+    rotated(400.f, 420.f, 640.f, 70.f, -0.2f, -2.3f, 0.1f, 3.4f, 2.2f);
+    // Gouraud colours and a specular term: the general span path.
+    D3DTLVERTEX g[3] = {vtx(10.f, 470.f, 0xFFFF2010, 0.f, 0.f), vtx(790.f, 482.f, 0x8010FF40, 5.f, 0.5f),
+                        vtx(400.f, 560.f, 0xFF4060FF, 2.f, 3.f)};
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, g, 3, 0), D3D_OK);
+    dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
+    D3DTLVERTEX sp[3] = {vtx(3.f, 530.f, 0xFFFFFFFF, 0.f, 0.f), vtx(797.f, 540.f, 0xFFFFFFFF, 3.f, 1.f),
+                         vtx(300.f, 598.f, 0xFFFFFFFF, 1.f, 2.f)};
+    sp[0].specular = 0x00400000;
+    sp[1].specular = 0x00004080;
+    sp[2].specular = 0x00106010;
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, sp, 3, 0), D3D_OK);
+    dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
+    // Lines across the bar's path, untextured.
+    dev->SetTexture(0, nullptr);
+    for (int k = 0; k < 4; ++k) {
+      D3DTLVERTEX l[2] = {vtx(2.f + 3.f * float(k), 5.f + 9.f * float(k), 0xFFFFFF00),
+                          vtx(795.f, 590.f - 40.f * float(k), 0xFF00FFFF)};
+      ASSERT_EQ(dev->DrawPrimitive(D3DPT_LINELIST, D3DFVF_TLVERTEX, l, 2, 0), D3D_OK);
+    }
+    // The bar: a few columns, all rows.
+    ASSERT_EQ(quad(371.f + 7.f * float(i), 2.f, 379.f + 7.f * float(i), 598.f, 0xC0FFFFFF), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+  };
+  for (int bits : kernelWidths()) {
+    SCOPED_TRACE(bits);
+    zqDisplaySetKernelWidth(bits);
+    expectSameFrames(6, frame);
+  }
+  zqDisplaySetKernelWidth(512);
+  noise->Release();
 }
 
 TEST_F(Damage, ADrawSamplesATextureAsItIsWhenDrawnThoughItIsLockedAndWrittenAfter) {

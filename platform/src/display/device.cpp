@@ -280,7 +280,7 @@ class Device final : public IDirect3DDevice7, public DeferredDraws {
   Surface* recordTarget_ = nullptr;
   uint64_t recordVersion_ = 0;
   bool drawnUsable_ = false;
-  RowBands bands_;
+  Bands bands_;
 };
 
 HRESULT Device::Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD) {
@@ -486,11 +486,11 @@ void Device::flushDeferred() {
   if (partial) {
     frame_.damageSince(drawn_, bands_);
     for (int i = 0; i < bands_.count(); ++i) {
-      frame_.replay(t, t->attachedZ(), bands_[i].top, bands_[i].end);
-      t->touchRows(bands_[i].top, bands_[i].end);
+      frame_.replay(t, t->attachedZ(), bands_[i]);
+      t->touchBand(bands_[i]);
     }
   } else {
-    frame_.replay(t, t->attachedZ(), 0, h);
+    frame_.replay(t, t->attachedZ(), {0, h, 0, t->width()});
     t->touch();
   }
   if (frame_.drawnWhole())

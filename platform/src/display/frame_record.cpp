@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -90,32 +91,40 @@ void rasterize(const RasterState& s, D3DPRIMITIVETYPE type, bool wire, const Ras
 
 }  // namespace
 
-void RowBands::add(int top, int end) {
-  if (top >= end) return;
-  // Absorb every band that overlaps or touches the new one.
-  int k = 0;
-  for (int i = 0; i < count_; ++i) {
-    if (bands_[i].end >= top && bands_[i].top <= end) {
-      top = std::min(top, bands_[i].top);
-      end = std::max(end, bands_[i].end);
-    } else {
-      bands_[k++] = bands_[i];
-    }
+void Bands::join(int i, int j) {
+  bands_[i].cover(bands_[j]);
+  bands_[j] = bands_[--count_];
+}
+
+void Bands::add(const Band& b) {
+  if (b.empty()) return;
+  bands_[count_++] = b;
+  for (;;) {
+    // Overlapping bands are joined first: each joining can make the band overlap another.
+    bool joined = false;
+    for (int i = 0; i < count_ && !joined; ++i)
+      for (int j = i + 1; j < count_ && !joined; ++j)
+        if (bands_[i].overlaps(bands_[j])) {
+          join(i, j);
+          joined = true;
+        }
+    if (joined) continue;
+    if (count_ <= kMaxBands) return;
+    int bi = 0, bj = 1;
+    int64_t best = INT64_MAX;
+    for (int i = 0; i < count_; ++i)
+      for (int j = i + 1; j < count_; ++j) {
+        Band u = bands_[i];
+        u.cover(bands_[j]);
+        const int64_t added = u.area() - bands_[i].area() - bands_[j].area();
+        if (added < best) {
+          best = added;
+          bi = i;
+          bj = j;
+        }
+      }
+    join(bi, bj);
   }
-  int at = k;
-  while (at > 0 && bands_[at - 1].top > top) {
-    bands_[at] = bands_[at - 1];
-    --at;
-  }
-  bands_[at] = {top, end};
-  count_ = k + 1;
-  if (count_ <= kMaxBands) return;
-  int best = 0;
-  for (int i = 1; i + 1 < count_; ++i)
-    if (bands_[i + 1].top - bands_[i].end < bands_[best + 1].top - bands_[best].end) best = i;
-  bands_[best].end = bands_[best + 1].end;
-  for (int i = best + 1; i + 1 < count_; ++i) bands_[i] = bands_[i + 1];
-  --count_;
 }
 
 void FrameRecord::reset() {
@@ -136,17 +145,9 @@ void FrameRecord::addClear(const D3DRECT* rects, DWORD count, DWORD flags, D3DCO
   it.z = z;
   it.first = uint32_t(rects_.size());
   it.count = count;
-  it.top = 0;
-  it.end = 0;
   for (DWORD i = 0; i < count; ++i) {
     rects_.push_back(rects[i]);
-    if (it.top >= it.end) {
-      it.top = int(rects[i].y1);
-      it.end = int(rects[i].y2);
-    } else {
-      it.top = std::min(it.top, int(rects[i].y1));
-      it.end = std::max(it.end, int(rects[i].y2));
-    }
+    it.box.cover({int(rects[i].y1), int(rects[i].y2), int(rects[i].x1), int(rects[i].x2)});
   }
   if (flags & D3DCLEAR_ZBUFFER) whole_ = true;
   items_.push_back(it);
@@ -169,28 +170,30 @@ void FrameRecord::addDraw(const RasterState& s, const Surface* texture, D3DPRIMI
   vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
   valid_.insert(valid_.end(), valid, valid + vertexCount);
   if (indices) indices_.insert(indices_.end(), indices, indices + indexCount);
-  // Rows the primitive can touch: its vertices' rows widened by one for rounding (lines and
-  // points round to the nearest row), within the clip rectangle.
-  double lo = 1e300, hi = -1e300;
+  // The area the primitive can touch: its vertices' rows and columns widened by one for rounding
+  // (lines and points round to the nearest pixel), within the clip rectangle.
+  double top = 1e300, bottom = -1e300, left = 1e300, right = -1e300;
   bool finite = true;
   for (DWORD i = 0; i < vertexCount; ++i) {
     if (!valid[i]) continue;
-    const double y = vertices[i].y;
-    if (!std::isfinite(y) || !std::isfinite(double(vertices[i].x))) finite = false;
-    lo = std::min(lo, y);
-    hi = std::max(hi, y);
+    const double x = vertices[i].x, y = vertices[i].y;
+    if (!std::isfinite(y) || !std::isfinite(x)) finite = false;
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+    left = std::min(left, x);
+    right = std::max(right, x);
   }
-  if (!finite || !(lo <= hi)) {
-    it.top = s.clipTop;
-    it.end = finite ? s.clipTop : s.clipBottom;
-  } else {
-    // Held inside the clip rows before the conversion: a vertex far off screen is no int.
-    const auto inClip = [&](double row) {
-      return int(std::max<double>(s.clipTop, std::min<double>(s.clipBottom, row)));
+  if (!finite) {
+    it.box = {s.clipTop, s.clipBottom, s.clipLeft, s.clipRight};
+  } else if (top <= bottom) {
+    // Held inside the clip before the conversion: a vertex far off screen is no int.
+    const auto inClip = [](double v, int lo, int hi) {
+      return int(std::max<double>(lo, std::min<double>(hi, v)));
     };
-    it.top = inClip(std::floor(lo) - 1);
-    it.end = inClip(std::ceil(hi) + 2);
-    if (it.end < it.top) it.end = it.top;
+    it.box.top = inClip(std::floor(top) - 1, s.clipTop, s.clipBottom);
+    it.box.end = inClip(std::ceil(bottom) + 2, s.clipTop, s.clipBottom);
+    it.box.left = inClip(std::floor(left) - 1, s.clipLeft, s.clipRight);
+    it.box.right = inClip(std::ceil(right) + 2, s.clipLeft, s.clipRight);
   }
   if (s.zbuf) whole_ = true;
   if (texture && !samples(texture)) textures_.push_back(texture);
@@ -219,7 +222,7 @@ bool FrameRecord::same(const Item& a, const FrameRecord& other, const Item& b) c
          sameSlice(indices_, a.indexFirst, other.indices_, b.indexFirst, a.indexCount);
 }
 
-void FrameRecord::damageSince(const FrameRecord& before, RowBands& out) const {
+void FrameRecord::damageSince(const FrameRecord& before, Bands& out) const {
   out.clear();
   const std::vector<Item>& now = items_;
   const std::vector<Item>& old = before.items_;
@@ -231,47 +234,52 @@ void FrameRecord::damageSince(const FrameRecord& before, RowBands& out) const {
   if (n == m) {
     for (size_t i = head; i < n - tail; ++i)
       if (!same(now[i], before, old[i])) {
-        out.add(now[i].top, now[i].end);
-        out.add(old[i].top, old[i].end);
+        out.add(now[i].box);
+        out.add(old[i].box);
       }
     return;
   }
-  for (size_t i = head; i < n - tail; ++i) out.add(now[i].top, now[i].end);
-  for (size_t i = head; i < m - tail; ++i) out.add(old[i].top, old[i].end);
+  for (size_t i = head; i < n - tail; ++i) out.add(now[i].box);
+  for (size_t i = head; i < m - tail; ++i) out.add(old[i].box);
 }
 
-void FrameRecord::drawItem(const Item& it, Surface* target, Surface* zs, int top, int end) const {
+void FrameRecord::drawItem(const Item& it, Surface* target, Surface* zs, const Band& band) const {
   if (it.isClear) {
     const float zc = std::clamp(it.z, 0.f, 1.f);
     for (uint32_t i = 0; i < it.count; ++i) {
       const D3DRECT& r = rects_[it.first + i];
-      const LONG t = std::max<LONG>(r.y1, top), b = std::min<LONG>(r.y2, end);
+      const LONG t = std::max<LONG>(r.y1, band.top), b = std::min<LONG>(r.y2, band.end);
+      const LONG x1 = std::max<LONG>(r.x1, band.left), x2 = std::min<LONG>(r.x2, band.right);
+      if (x1 >= x2) continue;
       for (LONG y = t; y < b; ++y) {
         if (it.flags & D3DCLEAR_TARGET)
-          fillPixels(reinterpret_cast<uint32_t*>(target->bits() + size_t(y) * target->pitch()) + r.x1,
-                     size_t(r.x2 - r.x1), it.color);
+          fillPixels(reinterpret_cast<uint32_t*>(target->bits() + size_t(y) * target->pitch()) + x1,
+                     size_t(x2 - x1), it.color);
         if ((it.flags & D3DCLEAR_ZBUFFER) && zs && y < zs->height() && r.x2 <= zs->width()) {
           BYTE* row = zs->bits() + size_t(y) * zs->pitch();
           if (zs->layout().bpp == 16)
-            std::fill_n(reinterpret_cast<uint16_t*>(row) + r.x1, r.x2 - r.x1, uint16_t(zc * 65535.f + 0.5f));
+            std::fill_n(reinterpret_cast<uint16_t*>(row) + x1, x2 - x1, uint16_t(zc * 65535.f + 0.5f));
           else
-            std::fill_n(reinterpret_cast<float*>(row) + r.x1, r.x2 - r.x1, zc);
+            std::fill_n(reinterpret_cast<float*>(row) + x1, x2 - x1, zc);
         }
       }
     }
     return;
   }
+  // Rows are drawn independently, so clipping them is exact; columns are cut, not clipped.
   RasterState s = it.state;
-  s.clipTop = std::max(s.clipTop, top);
-  s.clipBottom = std::min(s.clipBottom, end);
+  s.clipTop = std::max(s.clipTop, band.top);
+  s.clipBottom = std::min(s.clipBottom, band.end);
+  s.cutLeft = band.left;
+  s.cutRight = band.right;
   if (s.clipTop >= s.clipBottom) return;
   rasterize(s, it.type, it.wire, vertices_.data() + it.first, valid_.data() + it.first,
             it.indexed ? indices_.data() + it.indexFirst : nullptr, it.indexed ? it.indexCount : it.count);
 }
 
-void FrameRecord::replay(Surface* target, Surface* z, int top, int end) const {
+void FrameRecord::replay(Surface* target, Surface* z, const Band& b) const {
   for (const Item& it : items_)
-    if (it.top < end && it.end > top) drawItem(it, target, z, top, end);
+    if (it.box.overlaps(b)) drawItem(it, target, z, b);
 }
 
 void noteDeferred(DeferredDraws* d) {

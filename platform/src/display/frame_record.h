@@ -1,6 +1,6 @@
 // A render target's draws of one frame, kept until something outside the device reads or writes
-// the target. Most of a frame repeats the last one: only the rows where the two frames' draws
-// differ are drawn again, and the target carries those rows to the present.
+// the target. Most of a frame repeats the last one: only the areas where the two frames' draws
+// differ are drawn again, and the target carries them to the present.
 #pragma once
 
 #include <cstdint>
@@ -11,17 +11,19 @@
 
 namespace zqdisplay {
 
-// At most kMaxBands disjoint bands, merged by the smallest gap when more are added.
-class RowBands {
+// At most kMaxBands disjoint bands: overlapping ones are joined, and when there are more, the
+// two whose joining adds the least area.
+class Bands {
  public:
   static constexpr int kMaxBands = 4;
   void clear() { count_ = 0; }
-  void add(int top, int end);
+  void add(const Band& b);
   int count() const { return count_; }
-  const RowBand& operator[](int i) const { return bands_[i]; }
+  const Band& operator[](int i) const { return bands_[i]; }
 
  private:
-  RowBand bands_[kMaxBands + 1];
+  void join(int i, int j);
+  Band bands_[kMaxBands + 1];
   int count_ = 0;
 };
 
@@ -42,8 +44,8 @@ class FrameRecord {
     uint32_t first = 0, count = 0;            // rects or vertices
     uint32_t indexFirst = 0, indexCount = 0;  // indexCount 0 with indexed false: vertices in order
     bool indexed = false;
-    // Rows the item may write.
-    int top = 0, end = 0;
+    // The area the item may write.
+    Band box;
   };
 
   void reset();
@@ -67,14 +69,14 @@ class FrameRecord {
   // True when the first item clears the whole width x height target: the frame then does not
   // depend on what the target held before it.
   bool coversFrom(int width, int height) const;
-  // The rows where this frame and `before` may differ.
-  void damageSince(const FrameRecord& before, RowBands& out) const;
-  // Draws every item into rows [top, end) of the target (z: its depth buffer, or null).
-  void replay(Surface* target, Surface* z, int top, int end) const;
+  // The areas where this frame and `before` may differ.
+  void damageSince(const FrameRecord& before, Bands& out) const;
+  // Draws every item into the band b of the target (z: its depth buffer, or null).
+  void replay(Surface* target, Surface* z, const Band& b) const;
 
  private:
   bool same(const Item& a, const FrameRecord& other, const Item& b) const;
-  void drawItem(const Item& it, Surface* target, Surface* z, int top, int end) const;
+  void drawItem(const Item& it, Surface* target, Surface* z, const Band& b) const;
 
   std::vector<Item> items_;
   std::vector<D3DRECT> rects_;

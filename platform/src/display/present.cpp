@@ -23,7 +23,7 @@ struct WindowFrame {
   std::vector<DWORD> pixels;  // 0x00RRGGBB
   DWORD presents = 0;
   // Rows changed since the frame was last shown: the screen is sent only those.
-  RowBand dirty;
+  Band dirty;
   // The columns of the last stretch, kept while the rectangles stay: the source column of each
   // destination column from x0, and the runs in which they follow one another.
   struct Run {
@@ -69,7 +69,7 @@ WindowFrame& frameFor(HWND hwnd, const RECT& area) {
     f.width = w;
     f.height = h;
     f.pixels.assign(size_t(w) * h, 0);
-    f.dirty = {0, h};
+    f.dirty = {0, h, 0, w};
     f.source = nullptr;
   }
   return f;
@@ -110,8 +110,9 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
   const PixelLayout& lay = src->layout();
   const DWORD bytes = lay.bytes();
   uint64_t base;
-  int rowsTop, rowsEnd;
-  src->takeChangedRows(&base, &rowsTop, &rowsEnd);
+  Band fromSrc;
+  src->takeChanged(&base, &fromSrc);
+  const int rowsTop = fromSrc.top, rowsEnd = fromSrc.end;
   const LONG sourceKey[8] = {dl, dt, dw, dh, s.left, s.top, sw, sh};
   const bool onlyChanged = f.source == src && f.sourceVersion == base &&
                            std::equal(sourceKey, sourceKey + 8, f.sourceKey) && !fullRedrawForced();
@@ -165,7 +166,7 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
         }
         changed = diff != 0;
       }
-      if (changed) f.dirty.cover(int(y), int(y) + 1);
+      if (changed) f.dirty.cover({int(y), int(y) + 1, 0, f.width});
     }
   }
   ++f.presents;
@@ -183,7 +184,7 @@ HRESULT presentFill(HWND hwnd, const RECT* screenDest, DWORD argb) {
   const LONG y0 = std::max<LONG>(d.top - area.top, 0), y1 = std::min<LONG>(d.bottom - area.top, f.height);
   for (LONG y = y0; y < y1; ++y)
     std::fill(f.pixels.begin() + y * f.width + x0, f.pixels.begin() + y * f.width + x1, argb & 0x00FFFFFFu);
-  if (x0 < x1) f.dirty.cover(int(y0), int(y1));
+  if (x0 < x1) f.dirty.cover({int(y0), int(y1), 0, f.width});
   f.source = nullptr;
   return DD_OK;
 }

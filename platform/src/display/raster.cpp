@@ -73,15 +73,16 @@ struct Buffers {
 };
 thread_local Buffers g_buf;
 
-void interpolateColors(const Plane* p, double x, double y, const Setup& t, int n, uint32_t* out) {
-  // 8.16 fixed point per channel, stepped per pixel. A sliver of a triangle can have any
+// The colours of pixels skip .. skip + n - 1 from (x, y).
+void interpolateColors(const Plane* p, double x, double y, const Setup& t, int skip, int n, uint32_t* out) {
+  // 8.16 fixed point per channel, stepped per pixel from x. A sliver of a triangle can have any
   // gradient: the steps are 64-bit and bounded so that no chunk of pixels overflows them, and
   // NaN counts as 0.
   int64_t c[4], d[4];
   for (int k = 0; k < 4; ++k) {
     const double v = p[k].at(x, y, t.ox, t.oy), dx = p[k].dx * 65536.0;
-    c[k] = int64_t((v > -1.0 ? (v < 256.0 ? v : 256.0) : -1.0) * 65536.0) + 32768;
     d[k] = !(dx == dx) ? 0 : dx > 1e12 ? int64_t(1e12) : dx < -1e12 ? int64_t(-1e12) : int64_t(dx);
+    c[k] = int64_t((v > -1.0 ? (v < 256.0 ? v : 256.0) : -1.0) * 65536.0) + 32768 + d[k] * skip;
   }
   for (int i = 0; i < n; ++i) {
     uint32_t px = 0;
@@ -282,8 +283,11 @@ void fastSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
   f.diffuse = t.diffuse;
   uint32_t* const dst = s.color + size_t(y) * s.colorStride + x0;
   const int n = x1 - x0;
-  f.dst = dst;
-  f.n = n;
+  // The pixels written, from the span's start: the cut limits them, the walk stays the span's.
+  const int ca = std::max(x0, s.cutLeft) - x0, cb = std::min(x1, s.cutRight) - x0;
+  if (ca >= cb) return;
+  f.dst = dst + ca;
+  f.n = cb - ca;
   if (!t.textured) {
     t.fast.inside(f);
     return;
@@ -295,7 +299,7 @@ void fastSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
   // general path does, so both give the same samples.
   const int64_t U0 = wrapFixed(u0, s.texWidth), V0 = wrapFixed(v0, s.texHeight);
   if (t.whole && limU + int64_t(std::abs(f.du)) * n < (int64_t(1) << 30)) {
-    f.u = int32_t(U0);
+    f.u = int32_t(reduceFixed(U0 + int64_t(f.du) * ca, limU));
     f.v = int32_t(V0);
     t.whole(f);
     return;
@@ -312,6 +316,8 @@ void fastSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
     insideRange(SV, f.dv, limV - (int64_t(need) << 16), lo, hi);
   }
   auto run = [&](FastKernel k, int a, int b, bool wrapped) {
+    a = std::max(a, ca);
+    b = std::min(b, cb);
     if (a >= b) return;
     f.n = b - a;
     f.dst = dst + a;
@@ -332,8 +338,12 @@ void fastSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
 void shadeSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
   const double py = y;
   Buffers& b = g_buf;
-  for (int cx = x0; cx < x1; cx += kChunk) {
-    const int n = std::min(kChunk, x1 - cx);
+  // Chunks keep the span's grid (colours are stepped from each chunk's start); the cut trims them.
+  const int cutL = std::max(x0, s.cutLeft), cutR = std::min(x1, s.cutRight);
+  if (cutL >= cutR) return;
+  for (int cx = x0 + (cutL - x0) / kChunk * kChunk; cx < cutR; cx += kChunk) {
+    const int from = std::max(cx, cutL);
+    const int skip = from - cx, n = std::min(cx + kChunk, cutR) - from;
     const double px = cx;
     // texture
     const bool needTex = t.textured;
@@ -341,9 +351,9 @@ void shadeSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
       // From the span's start, so a long span steps as one.
       const double u = t.u.at(x0, py, t.ox, t.oy), v = t.v.at(x0, py, t.ox, t.oy);
       if (t.linear)
-        fetchLinear(s, u, v, t.u.dx, t.v.dx, cx - x0, n, b.tex);
+        fetchLinear(s, u, v, t.u.dx, t.v.dx, from - x0, n, b.tex);
       else
-        fetchPoint(s, u, v, t.u.dx, t.v.dx, cx - x0, n, b.tex);
+        fetchPoint(s, u, v, t.u.dx, t.v.dx, from - x0, n, b.tex);
     } else {
       std::fill_n(b.tex, n, 0xFFFFFFFFu);
     }
@@ -351,11 +361,11 @@ void shadeSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
     if (t.constDiffuse)
       std::fill_n(b.dif, n, t.diffuse);
     else
-      interpolateColors(t.col, px, py, t, n, b.dif);
+      interpolateColors(t.col, px, py, t, skip, n, b.dif);
     if (s.specularEnable ||
         ((s.colorArg1 | s.colorArg2 | s.alphaArg1 | s.alphaArg2) & 0x7) == D3DTA_SPECULAR) {
       Plane p4[4] = {t.spec[0], t.spec[1], t.spec[2], Plane{}};
-      interpolateColors(p4, px, py, t, n, b.spc);
+      interpolateColors(p4, px, py, t, skip, n, b.spc);
     }
     // colour and alpha operations of stage 0
     uint32_t* out = b.out;
@@ -378,17 +388,17 @@ void shadeSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
       alphaTestSpan(s.alphaFunc, s.alphaRef & 255, out, n, b.mask);
       masked = true;
     }
-    uint32_t* dst = s.color + size_t(y) * s.colorStride + cx;
+    uint32_t* dst = s.color + size_t(y) * s.colorStride + from;
     if (s.zbuf && (s.zTest || s.zWrite)) {
       const double z0 = t.z.at(px, py, t.ox, t.oy);
-      for (int i = 0; i < n; ++i) b.z[i] = float(z0 + t.z.dx * i);
+      for (int i = 0; i < n; ++i) b.z[i] = float(z0 + t.z.dx * (skip + i));
       if (!masked) std::memset(b.mask, 1, size_t(n));
       masked = true;
       if (s.zBits == 16)
-        depthSpan16(static_cast<uint16_t*>(s.zbuf) + size_t(y) * s.zStride + cx, b.z, n,
+        depthSpan16(static_cast<uint16_t*>(s.zbuf) + size_t(y) * s.zStride + from, b.z, n,
                     s.zTest ? s.zFunc : DWORD(D3DCMP_ALWAYS), s.zWrite, b.mask);
       else
-        depthSpan32(static_cast<float*>(s.zbuf) + size_t(y) * s.zStride + cx, b.z, n,
+        depthSpan32(static_cast<float*>(s.zbuf) + size_t(y) * s.zStride + from, b.z, n,
                     s.zTest ? s.zFunc : DWORD(D3DCMP_ALWAYS), s.zWrite, b.mask);
     }
     // blending and write
@@ -455,7 +465,7 @@ inline double edgeX(double xa, double ya, double xb, double yb, double yy) {
 // The pixels of row y whose centres lie in [left, right), inside the clip rectangle.
 void drawRow(const RasterState& s, const Setup& t, int y, double left, double right) {
   const int xa = std::max(ceilToInt(left), s.clipLeft), xb = std::min(ceilToInt(right), s.clipRight);
-  if (xa >= xb) return;
+  if (std::max(xa, s.cutLeft) >= std::min(xb, s.cutRight)) return;
   if (t.fast.wrap)
     fastSpan(s, t, y, xa, xb);
   else
@@ -583,6 +593,7 @@ void drawLine(const RasterState& s, const RasterVertex& a, const RasterVertex& b
     int minor = floorToInt((xMajor ? a.y + dy * f : a.x + dx * f) + 0.5);
     int px = xMajor ? m : minor, py = xMajor ? minor : m;
     if (px < s.clipLeft || px >= s.clipRight || py < s.clipTop || py >= s.clipBottom) continue;
+    if (px < s.cutLeft || px >= s.cutRight) continue;
     Setup t;
     t.ox = px;
     t.oy = py;

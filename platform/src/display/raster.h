@@ -4,6 +4,7 @@
 // whole span with its state resolved once, so no stage branches on state per pixel.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "zqplatform/display.h"
@@ -24,6 +25,9 @@ struct RasterState {
   uint32_t* color = nullptr;
   int colorStride = 0;  // in pixels
   int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+  // Of the pixels inside the clip, only columns [cutLeft, cutRight) are written. Spans still start
+  // where the clip puts them, so the pixels written are those of the uncut draw.
+  int cutLeft = INT_MIN, cutRight = INT_MAX;
   // Z buffer (16 or 32 bits a value; null: none)
   void* zbuf = nullptr;
   int zStride = 0;  // in values

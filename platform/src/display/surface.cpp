@@ -58,9 +58,9 @@ int liveSurfaceCount() {
 
 Surface* asSurface(LPDIRECTDRAWSURFACE7 s) { return static_cast<Surface*>(s); }
 
-void Surface::touchRows(int top, int end) {
+void Surface::touchBand(const Band& b) {
   version_ = ++g_versions;
-  rows_.cover(top, end);
+  changed_.cover(b);
 }
 
 HRESULT Surface::create(const DDSURFACEDESC2& in, HWND window, Surface** out) {

@@ -13,20 +13,25 @@ namespace zqdisplay {
 class Clipper;
 class Surface;
 
-// Rows [top, end) of a surface; empty when top >= end.
-struct RowBand {
-  int top = 0, end = 0;
-  bool empty() const { return top >= end; }
-  // Grows to cover rows [t, e) as well.
-  void cover(int t, int e) {
-    if (t >= e) return;
+// Rows [top, end) and columns [left, right) of a surface; empty when either range is.
+struct Band {
+  int top = 0, end = 0, left = 0, right = 0;
+  bool empty() const { return top >= end || left >= right; }
+  int64_t area() const { return empty() ? 0 : int64_t(end - top) * (right - left); }
+  bool overlaps(const Band& b) const {
+    return !empty() && !b.empty() && top < b.end && b.top < end && left < b.right && b.left < right;
+  }
+  // Grows to cover b as well.
+  void cover(const Band& b) {
+    if (b.empty()) return;
     if (empty()) {
-      top = t;
-      end = e;
-    } else {
-      top = t < top ? t : top;
-      end = e > end ? e : end;
+      *this = b;
+      return;
     }
+    top = b.top < top ? b.top : top;
+    end = b.end > end ? b.end : end;
+    left = b.left < left ? b.left : left;
+    right = b.right > right ? b.right : right;
   }
 };
 
@@ -76,19 +81,18 @@ class Surface final : public IDirectDrawSurface7 {
     flushDeferredDraws();
     lost_ = true;
   }
-  // Contents changed (all rows, or rows [top, end)). Versions come from one counter, so a
-  // surface made where another was freed never repeats its version.
-  void touch() { touchRows(0, height()); }
-  void touchRows(int top, int end);
+  // Contents changed (all of it, or the band b). Versions come from one counter, so a surface
+  // made where another was freed never repeats its version.
+  void touch() { touchBand({0, height(), 0, width()}); }
+  void touchBand(const Band& b);
   uint64_t version() const { return version_; }
-  // The rows changed since the version `base` returned by the last call, and the current one as
+  // The band changed since the version `base` returned by the last call, and the current one as
   // the next base; the band starts empty again.
-  void takeChangedRows(uint64_t* base, int* top, int* end) {
-    *base = rowsBase_;
-    *top = rows_.top;
-    *end = rows_.end;
-    rowsBase_ = version_;
-    rows_ = {};
+  void takeChanged(uint64_t* base, Band* changed) {
+    *base = changedBase_;
+    *changed = changed_;
+    changedBase_ = version_;
+    changed_ = {};
   }
   HWND presentWindow() const;
   Surface* attachedZ() const;
@@ -121,8 +125,8 @@ class Surface final : public IDirectDrawSurface7 {
   HWND window_ = nullptr;  // cooperative-level window, for the primary
   std::vector<Surface*> attached_;
   uint64_t version_ = 0;
-  uint64_t rowsBase_ = 0;
-  RowBand rows_;
+  uint64_t changedBase_ = 0;
+  Band changed_;
   std::vector<uint32_t> shadow_;
   uint64_t shadowVersion_ = 0;
   bool opaque_ = false;
