@@ -14,6 +14,7 @@ using Frames = std::vector<std::vector<DWORD>>;
 
 struct Damage : PresentFixture {
   LPDIRECTDRAWSURFACE7 background = nullptr, sprite = nullptr;
+  std::vector<RECT> sent;  // what each present of the last run sent to the screen as changed
 
   void SetUp() override {
     PresentFixture::SetUp();
@@ -73,9 +74,13 @@ struct Damage : PresentFixture {
     zqDisplayForceFullRedraw(whole ? TRUE : FALSE);
     makeTextures();
     Frames out;
+    sent.clear();
     for (int i = 0; i < frames; ++i) {
       frame(i);
       EXPECT_EQ(present(), DD_OK);
+      RECT area{};
+      EXPECT_TRUE(zqDisplayPresentedArea(hwnd, &area));
+      sent.push_back(area);
       int w = 0, h = 0;
       const DWORD* px = zqDisplayPresentedFrame(hwnd, &w, &h);
       EXPECT_TRUE(px);
@@ -273,6 +278,36 @@ TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes
   }
   zqDisplaySetKernelWidth(512);
   noise->Release();
+}
+
+TEST_F(Damage, AChangeInAFewColumnsSendsOnlyThoseColumnsToTheScreen) {
+  // Frame 1 recolours a small square, frame 2 repeats frame 1.
+  auto frame = [&](int i) {
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    clear(0);
+    preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
+    dev->SetTexture(0, background);
+    ASSERT_EQ(quad(0, 0, float(width), float(height), 0xFFFFFFFF), D3D_OK);
+    dev->SetTexture(0, nullptr);
+    ASSERT_EQ(quad(400, 300, 410, 330, i == 0 ? 0xFF00FF00 : 0xFFFF0000), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+  };
+  const Frames whole = run(true, 3, frame);
+  const Frames partial = run(false, 3, frame);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(whole[size_t(i)] == partial[size_t(i)]) << "frame " << i;
+  // The client area is 720x540 for the 800x600 back buffer: the square is client columns 360-369,
+  // rows 270-297. What is sent covers it, with no more than the rounding margins around it.
+  const RECT r = sent[1];
+  EXPECT_LE(r.left, 360);
+  EXPECT_GE(r.left, 355);
+  EXPECT_GE(r.right, 369);
+  EXPECT_LE(r.right, 374);
+  EXPECT_LE(r.top, 270);
+  EXPECT_GE(r.top, 265);
+  EXPECT_GE(r.bottom, 297);
+  EXPECT_LE(r.bottom, 302);
+  EXPECT_TRUE(sent[2].left >= sent[2].right || sent[2].top >= sent[2].bottom)
+      << "an unchanged frame sends nothing";
 }
 
 TEST_F(Damage, ADrawSamplesATextureAsItIsWhenDrawnThoughItIsLockedAndWrittenAfter) {

@@ -5,6 +5,7 @@
 
 #include "present_scene.h"
 #include "x_server.h"
+#include "zqplatform/display_hooks.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ struct PresentOnScreen : PresentFixture {
     for (int k = 0; k < 64 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++k) DispatchMessageA(&m);
   }
 
-  // Presents until the X server's copy of the window shows the stretched back buffer; the count of
-  // wrong pixels, or -1 when the window never appeared or could not be read back.
-  int wrongPixelsOnScreen(const std::string& title) {
+  // Presents until the X server's copy of the window shows the stretched back buffer (or, with
+  // keptFrame, the frame present kept, which reads no pixels of the back buffer); the count of wrong
+  // pixels, or -1 when the window never appeared or could not be read back.
+  int wrongPixelsOnScreen(const std::string& title, bool keptFrame = false) {
     const std::string id = WaitForXWindow(title, hwnd, pump);
     if (id.empty()) return -1;
     // The server shows the frame once it has processed the present; present again and read back
@@ -37,6 +39,8 @@ struct PresentOnScreen : PresentFixture {
     int wrong = -1;
     PumpUntil(pump, [&] {
       if (present() != DD_OK) return false;
+      const DWORD* kept = zqDisplayPresentedFrame(hwnd, nullptr, nullptr);
+      if (!kept) return false;
       const std::string rgb =
           run("xwd -silent -id " + id + " 2>/dev/null | convert xwd:- -depth 8 rgb:- 2>/dev/null");
       if (rgb.size() != size_t(clientW) * clientH * 3) return false;
@@ -46,7 +50,7 @@ struct PresentOnScreen : PresentFixture {
           const unsigned char* p =
               reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * clientW + x) * 3;
           const DWORD got = DWORD(p[0]) << 16 | DWORD(p[1]) << 8 | p[2];
-          wrong += got != expectedAt(x, y);
+          wrong += got != (keptFrame ? kept[size_t(y) * clientW + x] : expectedAt(x, y));
         }
       return wrong == 0;
     });
@@ -104,4 +108,20 @@ TEST_F(PresentOnScreen, FramesChangedInABandAreShownWhole) {
     EXPECT_EQ(wrongPixelsOnScreen("zq display bands"), 0) << "band from row " << b.top;
   }
   EXPECT_EQ(wrongPixelsOnScreen("zq display bands"), 0);
+}
+
+// Frames that clear and draw again what the last one drew, but for a small square moving a few
+// columns: only the square's area is drawn and sent, and the screen still shows every pixel right.
+// (Compared with the kept frame: reading the back buffer would make the next frame drawn whole.)
+TEST_F(PresentOnScreen, AChangeInAFewColumnsIsShownExactly) {
+  ZQ_NEED_X_SERVER();
+  openWindow("zq display columns");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    clear(0x102030);
+    ASSERT_EQ(quad(0, 0, 800, 600, 0xFF406080), D3D_OK);
+    ASSERT_EQ(quad(400.f + 5.f * float(i), 300, 410.f + 5.f * float(i), 330, 0xFFFF2010), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(wrongPixelsOnScreen("zq display columns", true), 0) << "frame " << i;
+  }
 }

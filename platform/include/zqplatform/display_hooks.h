@@ -58,6 +58,9 @@ ZQPLAT_API int zqDisplayLiveSurfaceCount();
 // Null when nothing was presented. The pointer stays valid until the next present.
 ZQPLAT_API const DWORD* zqDisplayPresentedFrame(HWND hwnd, int* width, int* height);
 ZQPLAT_API DWORD zqDisplayPresentCount(HWND hwnd);
+// The area of that frame the last present sent to the screen as changed (an empty rectangle when
+// nothing changed); FALSE when nothing was presented.
+ZQPLAT_API BOOL zqDisplayPresentedArea(HWND hwnd, RECT* area);
 // Writes that frame, or a surface, as an RGB PNG. TRUE on success.
 ZQPLAT_API BOOL zqDisplayWritePresentedFramePng(HWND hwnd, const char* path);
 ZQPLAT_API BOOL zqDisplayWriteSurfacePng(LPDIRECTDRAWSURFACE7 surface, const char* path);

@@ -22,8 +22,9 @@ struct WindowFrame {
   int width = 0, height = 0;
   std::vector<DWORD> pixels;  // 0x00RRGGBB
   DWORD presents = 0;
-  // Rows changed since the frame was last shown: the screen is sent only those.
-  Band dirty;
+  // The area changed since the frame was last shown: the screen is sent only that. `sent`: what
+  // the last present sent.
+  Band dirty, sent;
   // The columns of the last stretch, kept while the rectangles stay: the source column of each
   // destination column from x0, and the runs in which they follow one another.
   struct Run {
@@ -112,7 +113,6 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
   uint64_t base;
   Band fromSrc;
   src->takeChanged(&base, &fromSrc);
-  const int rowsTop = fromSrc.top, rowsEnd = fromSrc.end;
   const LONG sourceKey[8] = {dl, dt, dw, dh, s.left, s.top, sw, sh};
   const bool onlyChanged = f.source == src && f.sourceVersion == base &&
                            std::equal(sourceKey, sourceKey + 8, f.sourceKey) && !fullRedrawForced();
@@ -135,29 +135,37 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
       }
     }
     const std::vector<LONG>& cols = f.cols;
+    // The destination columns whose source columns changed: the stretch keeps columns in order.
+    LONG xa = x0, xb = x1;
+    if (onlyChanged) {
+      xa = x0 + LONG(std::lower_bound(cols.begin(), cols.end(), LONG(fromSrc.left)) - cols.begin());
+      xb = x0 + LONG(std::lower_bound(cols.begin(), cols.end(), LONG(fromSrc.right)) - cols.begin());
+    }
     // Unscaled or slightly stretched rows are a few long runs, each copied whole.
     const bool byRuns = lay.argb8888() && f.runs.size() * 8 <= cols.size();
-    for (LONG y = y0; y < y1; ++y) {
+    for (LONG y = y0; y < y1 && xa < xb; ++y) {
       const LONG sy = s.top + LONG(((2 * int64_t(y - dt) + 1) * sh) / (2 * int64_t(dh)));
-      if (onlyChanged && (sy < rowsTop || sy >= rowsEnd)) continue;
+      if (onlyChanged && (sy < fromSrc.top || sy >= fromSrc.end)) continue;
       const BYTE* row = src->bits() + size_t(sy) * src->pitch();
       DWORD* out = f.pixels.data() + size_t(y) * f.width;
       bool changed = false;
       if (byRuns) {
         const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
-        for (const WindowFrame::Run& r : f.runs)
-          changed |= copyRgb(out + r.at, r32 + r.from, size_t(r.count));
+        for (const WindowFrame::Run& r : f.runs) {
+          const LONG a = std::max(r.at, xa), b = std::min(r.at + r.count, xb);
+          if (a < b) changed |= copyRgb(out + a, r32 + r.from + (a - r.at), size_t(b - a));
+        }
       } else {
         DWORD diff = 0;
         if (lay.argb8888()) {
           const uint32_t* r32 = reinterpret_cast<const uint32_t*>(row);
-          for (LONG x = x0; x < x1; ++x) {
+          for (LONG x = xa; x < xb; ++x) {
             const DWORD c = r32[cols[size_t(x - x0)]] & 0x00FFFFFFu;
             diff |= out[x] ^ c;
             out[x] = c;
           }
         } else {
-          for (LONG x = x0; x < x1; ++x) {
+          for (LONG x = xa; x < xb; ++x) {
             const DWORD c =
                 decode(lay, readRaw(row + size_t(cols[size_t(x - x0)]) * bytes, bytes)) & 0x00FFFFFFu;
             diff |= out[x] ^ c;
@@ -166,11 +174,14 @@ HRESULT presentBlt(HWND hwnd, const RECT& screenDest, Surface* src, const RECT& 
         }
         changed = diff != 0;
       }
-      if (changed) f.dirty.cover({int(y), int(y) + 1, 0, f.width});
+      if (changed) f.dirty.cover({int(y), int(y) + 1, int(xa), int(xb)});
     }
   }
   ++f.presents;
-  if (hwnd) zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height, f.dirty.top, f.dirty.end);
+  f.sent = f.dirty.empty() ? Band{} : f.dirty;
+  if (hwnd)
+    zqwin::presentFrame(hwnd, f.pixels.data(), f.width, f.height,
+                        RECT{f.sent.left, f.sent.top, f.sent.right, f.sent.end});
   f.dirty = {};
   return DD_OK;
 }
@@ -184,7 +195,7 @@ HRESULT presentFill(HWND hwnd, const RECT* screenDest, DWORD argb) {
   const LONG y0 = std::max<LONG>(d.top - area.top, 0), y1 = std::min<LONG>(d.bottom - area.top, f.height);
   for (LONG y = y0; y < y1; ++y)
     std::fill(f.pixels.begin() + y * f.width + x0, f.pixels.begin() + y * f.width + x1, argb & 0x00FFFFFFu);
-  if (x0 < x1) f.dirty.cover({int(y0), int(y1), 0, f.width});
+  f.dirty.cover({int(y0), int(y1), int(x0), int(x1)});
   f.source = nullptr;
   return DD_OK;
 }
@@ -235,6 +246,15 @@ const DWORD* zqDisplayPresentedFrame(HWND hwnd, int* width, int* height) {
   if (width) *width = it->second.width;
   if (height) *height = it->second.height;
   return it->second.pixels.data();
+}
+
+BOOL zqDisplayPresentedArea(HWND hwnd, RECT* area) {
+  std::lock_guard<std::mutex> l(g_lock);
+  auto it = g_frames.find(hwnd);
+  if (!area || it == g_frames.end() || it->second.presents == 0) return FALSE;
+  const Band& b = it->second.sent;
+  *area = RECT{b.left, b.top, b.right, b.end};
+  return TRUE;
 }
 
 DWORD zqDisplayPresentCount(HWND hwnd) {

@@ -35,8 +35,8 @@ class Backend {
   virtual bool wait(bool haveTimer, DWORD timerWaitMs, bool outsideSources) = 0;
 
   // Shows a frame of 0x00RRGGBB pixels, `width` to a row, over the window's whole client area.
-  // Only rows [firstRow, endRow) differ from the frame presented before (none when equal).
-  virtual void present(Window* w, const DWORD* pixels, int width, int height, int firstRow, int endRow) = 0;
+  // Only the pixels inside `changed` differ from the frame presented before (none when empty).
+  virtual void present(Window* w, const DWORD* pixels, int width, int height, const RECT& changed) = 0;
 
   virtual void applyCursor() = 0;
   // The pressed button's id, or 0 when no box was shown.
@@ -54,9 +54,9 @@ Backend& backend();
 std::unique_ptr<Backend> makeSdlBackend();
 std::unique_ptr<Backend> makeHeadlessBackend();
 
-// Present shows its frames through here; a window without a native window shows nothing. Rows
-// [firstRow, endRow) are those that changed since the window's last frame.
-void presentFrame(HWND hwnd, const DWORD* pixels, int width, int height, int firstRow, int endRow);
+// Present shows its frames through here; a window without a native window shows nothing.
+// `changed` holds every pixel that changed since the window's last frame.
+void presentFrame(HWND hwnd, const DWORD* pixels, int width, int height, const RECT& changed);
 
 // Called by DestroyWindow for each window, after its native window is gone, so per-window state
 // kept elsewhere (present's frames) goes with it.

@@ -54,7 +54,7 @@ class HeadlessBackend final : public Backend {
     return false;
   }
 
-  void present(Window*, const DWORD*, int, int, int, int) override {}
+  void present(Window*, const DWORD*, int, int, const RECT&) override {}
   void applyCursor() override {}
   int messageBox(const std::string&, const std::string&, UINT, HWND) override { return 0; }
   bool screenSize(int&, int&) override { return false; }
@@ -93,9 +93,9 @@ Backend& backend() {
   return *b;
 }
 
-void presentFrame(HWND hwnd, const DWORD* pixels, int width, int height, int firstRow, int endRow) {
+void presentFrame(HWND hwnd, const DWORD* pixels, int width, int height, const RECT& changed) {
   Window* w = find(hwnd);
-  if (w && isTopLevel(w)) backend().present(w, pixels, width, height, firstRow, endRow);
+  if (w && isTopLevel(w)) backend().present(w, pixels, width, height, changed);
 }
 
 void addDestroyListener(DestroyListener fn) {

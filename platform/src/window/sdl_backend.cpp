@@ -56,7 +56,7 @@ bool drawsOnProcessor(SDL_Renderer* r) {
   return false;
 }
 
-void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int height, int firstRow, int endRow) {
+void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int height, const RECT& changed) {
   SDL_Surface* target = SDL_GetWindowSurface(n->window);
   if (!target) return;
   if (target != n->shown) {
@@ -64,19 +64,21 @@ void presentToSurface(NativeWindow* n, const DWORD* pixels, int width, int heigh
     n->stale = true;
   }
   if (target->w == width && target->h == height) {
-    if (n->stale) {
-      firstRow = 0;
-      endRow = height;
-    }
-    firstRow = std::max(firstRow, 0);
-    endRow = std::min(endRow, height);
+    RECT r = n->stale ? RECT{0, 0, width, height} : changed;
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, width);
+    r.bottom = std::min<LONG>(r.bottom, height);
     // An unchanged frame is already on the screen: no copy, no round trip to the X server.
-    if (firstRow >= endRow) return;
-    SDL_ConvertPixels(width, endRow - firstRow, SDL_PIXELFORMAT_RGB888, pixels + size_t(firstRow) * width,
-                      width * 4, target->format->format,
-                      static_cast<Uint8*>(target->pixels) + size_t(firstRow) * target->pitch, target->pitch);
-    const SDL_Rect band{0, firstRow, width, endRow - firstRow};
-    if (SDL_UpdateWindowSurfaceRects(n->window, &band, 1) == 0) n->stale = false;
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    const int w = int(r.right - r.left), h = int(r.bottom - r.top);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels + size_t(r.top) * width + r.left, width * 4,
+                      target->format->format,
+                      static_cast<Uint8*>(target->pixels) + size_t(r.top) * target->pitch +
+                          size_t(r.left) * target->format->BytesPerPixel,
+                      target->pitch);
+    const SDL_Rect area{int(r.left), int(r.top), w, h};
+    if (SDL_UpdateWindowSurfaceRects(n->window, &area, 1) == 0) n->stale = false;
     return;
   }
   // The window is being resized: its frame stretched over it until the next one fits.
@@ -480,11 +482,11 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  void present(Window* w, const DWORD* pixels, int width, int height, int firstRow, int endRow) override {
+  void present(Window* w, const DWORD* pixels, int width, int height, const RECT& changed) override {
     NativeWindow* n = w->native;
     if (!n || width <= 0 || height <= 0) return;
     if (!n->renderer) {
-      presentToSurface(n, pixels, width, height, firstRow, endRow);
+      presentToSurface(n, pixels, width, height, changed);
       return;
     }
     if (!n->texture || n->textureW != width || n->textureH != height) {
