@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ZqEngine.h"
 #include "ZqSurface.h"
 
@@ -176,6 +180,28 @@ static void WipeInk(BYTE* bits, LONG pitch, size_t bytes, long x0, long x1, long
   }
 }
 
+#ifdef __SSE2__
+// CopyInk for 32-bit scratch and target, four pixels a step from x; returns where it stopped.
+static long CopyInk32(BYTE* s, BYTE* d, long x, long x1, DWORD ink, DWORD paper, bool withPaper) {
+  const __m128i zero = _mm_setzero_si128(), first = _mm_set1_epi32(0xFF);
+  const __m128i inkv = _mm_set1_epi32(int(ink)), paperv = _mm_set1_epi32(int(paper));
+  for (; x + 4 <= x1; x += 4) {
+    auto* sp = reinterpret_cast<__m128i*>(s + size_t(x) * 4);
+    auto* dp = reinterpret_cast<__m128i*>(d + size_t(x) * 4);
+    const __m128i px = _mm_loadu_si128(sp);
+    const __m128i bare = _mm_cmpeq_epi32(_mm_and_si128(px, first), zero);
+    if (_mm_movemask_epi8(bare) == 0xFFFF) {
+      if (withPaper) _mm_storeu_si128(dp, paperv);
+      continue;
+    }
+    const __m128i under = withPaper ? paperv : _mm_loadu_si128(dp);
+    _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(bare, under), _mm_andnot_si128(bare, inkv)));
+    _mm_storeu_si128(sp, _mm_and_si128(px, bare));
+  }
+  return x;
+}
+#endif
+
 // Writes ink where the scratch has text in [x0, x1) x [y0, y1) and, with a background colour,
 // paper elsewhere in it; the scratch's ink is cleared on the way.
 static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG dstPitch, size_t dstBytes,
@@ -184,6 +210,9 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
     BYTE* s = src + size_t(y) * srcPitch;
     BYTE* d = dst + size_t(y) * dstPitch;
     long x = x0;
+#ifdef __SSE2__
+    if (srcBytes == 4 && dstBytes == 4) x = CopyInk32(s, d, x, x1, ink, paper, withPaper);
+#endif
     if (srcBytes == 4 && !withPaper) {
       // Mostly empty: pass over four pixels at a time while none has ink.
       for (; x + 4 <= x1; x += 4) {
@@ -193,15 +222,6 @@ static void CopyInk(BYTE* src, LONG srcPitch, size_t srcBytes, BYTE* dst, LONG d
             PutPixel(d + size_t(i) * dstBytes, ink, dstBytes);
             std::memset(s + size_t(i) * 4, 0, 4);
           }
-      }
-    } else if (srcBytes == 4 && dstBytes == 4) {
-      for (; x < x1; ++x) {
-        DWORD v = paper;
-        if (s[size_t(x) * 4] != 0) {
-          v = ink;
-          std::memset(s + size_t(x) * 4, 0, 4);
-        }
-        std::memcpy(d + size_t(x) * 4, &v, 4);
       }
     }
     for (; x < x1; ++x) {
