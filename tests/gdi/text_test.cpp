@@ -47,6 +47,36 @@ TEST(GdiText, TransparentCaptionIsExactlyTextColourOrUntouched) {
   }
 }
 
+// Glyphs ink the same pixels in every pixel depth (32-bit pixels are written four at a time,
+// the others one by one): placed at each offset of a four-pixel group and cut by every edge.
+TEST(GdiText, EveryDepthInksTheSamePixels) {
+  static const PixelLayout kR8G8B8{"R8G8B8", 24, 0xFF0000, 0x00FF00, 0x0000FF};
+  struct Place {
+    int x, y;
+  };
+  const Place places[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {-3, -5}, {150, 30}, {-7, 40}};
+  for (const Place& at : places) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    Canvas wide(170, 50, kX8R8G8B8, 0), narrow(170, 50, kR5G6B5, 0), packed(170, 50, kR8G8B8, 0);
+    for (Canvas* c : {&wide, &narrow, &packed}) {
+      Selected s(c->dc, makeFont(16, FW_HEAVY, GB2312_CHARSET));
+      SetBkMode(c->dc, TRANSPARENT);
+      SetTextColor(c->dc, RGB(255, 255, 255));
+      ASSERT_TRUE(TextOutA(c->dc, at.x, at.y, kCaption, int(sizeof(kCaption) - 1)));
+      ASSERT_TRUE(TextOutA(c->dc, at.x, at.y + 22, "iWj|1 8.", 8));
+    }
+    int inked = 0;
+    for (int y = 0; y < wide.height; ++y)
+      for (int x = 0; x < wide.width; ++x) {
+        const bool ink = wide.at(x, y) != 0;
+        ASSERT_EQ(narrow.at(x, y) != 0, ink) << x << "," << y;
+        ASSERT_EQ(packed.at(x, y) != 0, ink) << x << "," << y;
+        inked += ink;
+      }
+    EXPECT_GT(inked, 20);
+  }
+}
+
 TEST(GdiText, OpaqueFillsTheExtentBoxWithBackgroundColour) {
   Canvas c(200, 60, kR5G6B5);
   Selected s(c.dc, makeFont(12, FW_NORMAL, GB2312_CHARSET));

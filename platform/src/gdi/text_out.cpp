@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ansi_text.h"
 #include "device_context.h"
 #include "font_face.h"
@@ -42,6 +46,25 @@ void fillClipped(DeviceContext* dc, Clip c, int x0, int y0, int x1, int y1, uint
   addBounds(dc, x0, y0, x1, y1);
 }
 
+// Writes ink over the n 32-bit pixels at p whose coverage byte is set.
+void inkRow32(uint8_t* p, const uint8_t* coverage, int n, uint32_t ink) {
+  int k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), inkv = _mm_set1_epi32(int(ink));
+  for (; k + 4 <= n; k += 4) {
+    uint32_t c;
+    std::memcpy(&c, coverage + k, 4);
+    if (!c) continue;
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(c)), zero), zero);
+    const __m128i bare = _mm_cmpeq_epi32(wide, zero);
+    auto* q = reinterpret_cast<__m128i*>(p + 4 * k);
+    _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(bare, _mm_loadu_si128(q)), _mm_andnot_si128(bare, inkv)));
+  }
+#endif
+  for (; k < n; ++k)
+    if (coverage[k]) std::memcpy(p + 4 * k, &ink, 4);
+}
+
 // Draws one line of text with its cell's top-left at (x, y). underlineAt: index of a character
 // to underline (a mnemonic prefix), or -1.
 void drawRun(DeviceContext* dc, SizedFace* sf, const char32_t* s, size_t n, int x, int y, Clip clip,
@@ -64,6 +87,10 @@ void drawRun(DeviceContext* dc, SizedFace* sf, const char32_t* s, size_t n, int 
     for (int ry = ry0; ry < ry1; ++ry) {
       const uint8_t* row = bits + ry * g.width;
       uint8_t* p = surf.at(gx + rx0, gy + ry);
+      if (surf.fmt.bytes == 4) {
+        inkRow32(p, row + rx0, rx1 - rx0, ink);
+        continue;
+      }
       for (int rx = rx0; rx < rx1; ++rx, p += surf.fmt.bytes)
         if (row[rx]) surf.writeAt(p, ink);
     }
