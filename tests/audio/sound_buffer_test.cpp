@@ -292,6 +292,7 @@ TEST_F(Buffers, ThreeDPositionDeferredUntilCommit) {
   primary->Release();
 
   DS3DVECTOR p{};
+  EXPECT_EQ(b3->SetPosition(2, 0, 0, DS3D_DEFERRED), DS_OK);
   EXPECT_EQ(b3->SetPosition(3, 0, 1, DS3D_DEFERRED), DS_OK);
   EXPECT_EQ(b3->GetPosition(&p), DS_OK);
   EXPECT_EQ(p.x, 0.0f);
@@ -299,6 +300,21 @@ TEST_F(Buffers, ThreeDPositionDeferredUntilCommit) {
   EXPECT_EQ(b3->GetPosition(&p), DS_OK);
   EXPECT_EQ(p.x, 3.0f);
   EXPECT_EQ(p.z, 1.0f);
+
+  // A commit after one without changes, and after a buffer with a pending setting went away,
+  // touches only the live buffers.
+  EXPECT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  LPDIRECTSOUNDBUFFER gone = Make(DSBCAPS_CTRL3D);
+  LPDIRECTSOUND3DBUFFER gone3 = nullptr;
+  ASSERT_EQ(gone->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&gone3)), DS_OK);
+  EXPECT_EQ(gone3->SetPosition(9, 9, 9, DS3D_DEFERRED), DS_OK);
+  EXPECT_EQ(b3->SetPosition(5, 0, 0, DS3D_DEFERRED), DS_OK);
+  gone3->Release();
+  EXPECT_EQ(gone->Release(), 0u);
+  EXPECT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  EXPECT_EQ(b3->GetPosition(&p), DS_OK);
+  EXPECT_EQ(p.x, 5.0f);
+
   listener->Release();
   EXPECT_EQ(b3->Release(), 1u);
   EXPECT_EQ(b->Release(), 0u);

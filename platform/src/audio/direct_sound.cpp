@@ -48,7 +48,8 @@ void DeviceState::CommitDeferred() {
   }
   if (pendingListenerPos || pendingOrientation) ApplyListener();
   pendingListenerPos = pendingOrientation = false;
-  for (SoundBuffer* b : buffers) b->ApplyPending3D();
+  for (SoundBuffer* b : pending3d) b->ApplyPending3D();
+  pending3d.clear();
 }
 
 namespace {

@@ -47,7 +47,8 @@ struct DeviceState {
   HWND hwnd = nullptr;
   DWORD level = 0;
   WAVEFORMATEX primaryFormat{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-  std::vector<SoundBuffer*> buffers;  // for committing deferred 3D settings
+  // Buffers holding deferred 3D settings: a commit visits only these, not every buffer made.
+  std::vector<SoundBuffer*> pending3d;
   // The listener: applied and pending settings (DirectSound axes).
   Vec3 listenerPos, listenerFront{0, 0, 1}, listenerTop{0, 1, 0};
   Vec3 pendingPos, pendingFront, pendingTop;

@@ -26,15 +26,16 @@ HRESULT CheckPcmFormat(const WAVEFORMATEX* wf) {
 
 SoundBuffer::SoundBuffer(std::shared_ptr<DeviceState> dev, DWORD flags, std::shared_ptr<SoundData> data)
     : dev_(std::move(dev)), data_(std::move(data)), flags_(flags) {
-  dev_->buffers.push_back(this);
   if (dev_->out) dev_->out->AddVoice(this);
 }
 
 SoundBuffer::~SoundBuffer() {
   StopSource();
   if (dev_->out) dev_->out->RemoveVoice(this);
-  auto& list = dev_->buffers;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (hasPending3d_) {
+    auto& list = dev_->pending3d;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
 }
 
 ULONG SoundBuffer::AddRef() { return ++refs_; }
@@ -312,6 +313,7 @@ HRESULT SoundBuffer::Face3D::GetPosition(DS3DVECTOR* position) {
 HRESULT SoundBuffer::Face3D::SetPosition(float x, float y, float z, DWORD apply) {
   if (apply == DS3D_DEFERRED) {
     owner_->pending3d_ = {x, y, z};
+    if (!owner_->hasPending3d_) owner_->dev_->pending3d.push_back(owner_);
     owner_->hasPending3d_ = true;
   } else {
     owner_->pos3d_ = {x, y, z};
