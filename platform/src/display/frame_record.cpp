@@ -109,7 +109,6 @@ void Bands::add(const Band& b) {
           joined = true;
         }
     if (joined) continue;
-    if (count_ <= kMaxBands) return;
     int bi = 0, bj = 1;
     int64_t best = INT64_MAX;
     for (int i = 0; i < count_; ++i)
@@ -123,6 +122,7 @@ void Bands::add(const Band& b) {
           bj = j;
         }
       }
+    if (count_ <= kMaxBands && best > kJoinSlack) return;
     join(bi, bj);
   }
 }

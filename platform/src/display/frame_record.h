@@ -12,10 +12,12 @@
 namespace zqdisplay {
 
 // At most kMaxBands disjoint bands: overlapping ones are joined, and when there are more, the
-// two whose joining adds the least area.
+// two whose joining adds the least area. Every draw crossing a band is set up and walked again
+// span by span for it, so two bands whose joining adds at most kJoinSlack pixels are joined too.
 class Bands {
  public:
   static constexpr int kMaxBands = 4;
+  static constexpr int64_t kJoinSlack = 16384;
   void clear() { count_ = 0; }
   void add(const Band& b);
   int count() const { return count_; }
