@@ -280,6 +280,71 @@ TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes
   noise->Release();
 }
 
+TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
+  // Triangles, strips and lines of random size, place and state (texture or none, filters,
+  // addressing, operations, blending, alpha test, specular, flat shading) from a fixed seed, under
+  // a thin bar that moves: the cut spans must write the uncut ones' pixels, whatever the state.
+  std::vector<DWORD> px(17 * 9);
+  uint32_t h = 777;
+  auto next = [&]() {
+    h = h * 1664525u + 1013904223u;
+    return h ^ (h >> 15);
+  };
+  for (DWORD& p : px) p = next();
+  LPDIRECTDRAWSURFACE7 odd = makeTexture(17, 9, px);
+  auto frame = [&](int i) {
+    h = 4242;  // every frame draws the same things
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    clear(0x102030);
+    dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    auto pick = [&](std::initializer_list<DWORD> v) { return *(v.begin() + next() % v.size()); };
+    auto coord = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 10000) / 10000.f; };
+    for (int d = 0; d < 60; ++d) {
+      const DWORD tex = next() % 3;
+      dev->SetTexture(0, tex == 0 ? nullptr : tex == 1 ? background : odd);
+      dev->SetTextureStageState(0, D3DTSS_MINFILTER, pick({D3DTFN_POINT, D3DTFN_LINEAR}));
+      dev->SetTextureStageState(0, D3DTSS_MAGFILTER, pick({D3DTFG_POINT, D3DTFG_LINEAR}));
+      dev->SetTextureStageState(0, D3DTSS_ADDRESS,
+                                pick({D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR}));
+      dev->SetTextureStageState(
+          0, D3DTSS_COLOROP,
+          pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE2X, D3DTOP_ADD}));
+      dev->SetTextureStageState(0, D3DTSS_ALPHAOP,
+                                pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2}));
+      dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, next() % 3 != 0);
+      dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, pick({D3DBLEND_SRCALPHA, D3DBLEND_ONE}));
+      dev->SetRenderState(D3DRENDERSTATE_DESTBLEND, pick({D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}));
+      dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, next() % 4 == 0);
+      dev->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATER);
+      dev->SetRenderState(D3DRENDERSTATE_ALPHAREF, next() % 256);
+      dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, next() % 4 == 0);
+      dev->SetRenderState(D3DRENDERSTATE_SHADEMODE, pick({D3DSHADE_GOURAUD, D3DSHADE_FLAT}));
+      const bool oneColour = next() % 2 == 0;
+      const DWORD c0 = next();
+      D3DTLVERTEX v[4];
+      for (D3DTLVERTEX& q : v) {
+        q = vtx(coord(-60, 860), coord(-40, 640), oneColour ? c0 : next(), coord(-2, 3), coord(-2, 3));
+        q.specular = next() & 0x00FFFFFF;
+      }
+      const D3DPRIMITIVETYPE type =
+          D3DPRIMITIVETYPE(pick({D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_LINELIST}));
+      ASSERT_EQ(dev->DrawPrimitive(type, D3DFVF_TLVERTEX, v, type == D3DPT_TRIANGLELIST ? 3 : 4, 0), D3D_OK);
+    }
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
+    ASSERT_EQ(quad(300.f + 11.f * float(i), 0.f, 306.f + 11.f * float(i), 600.f, 0xFFFFFFFF), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+  };
+  for (int bits : kernelWidths()) {
+    SCOPED_TRACE(bits);
+    zqDisplaySetKernelWidth(bits);
+    expectSameFrames(4, frame);
+  }
+  zqDisplaySetKernelWidth(512);
+  odd->Release();
+}
+
 TEST_F(Damage, AChangeInAFewColumnsSendsOnlyThoseColumnsToTheScreen) {
   // Frame 1 recolours a small square, frame 2 repeats frame 1.
   auto frame = [&](int i) {
