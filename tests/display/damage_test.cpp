@@ -97,6 +97,23 @@ struct Damage : PresentFixture {
     ASSERT_EQ(partial.size(), size_t(frames));
     for (int i = 0; i < frames; ++i) EXPECT_TRUE(whole[size_t(i)] == partial[size_t(i)]) << "frame " << i;
   }
+
+  // The same comparison at every kernel width the processor has (the fused kernels differ by
+  // width); the widest is left in force after.
+  void expectSameFramesAtEveryWidth(int frames, const std::function<void(int)>& frame) {
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vl");
+    std::vector<int> widths{128};
+    if (avx2) widths.push_back(256);
+    if (avx512) widths.push_back(512);
+    for (int bits : widths) {
+      SCOPED_TRACE(bits);
+      zqDisplaySetKernelWidth(bits);
+      expectSameFrames(frames, frame);
+    }
+    zqDisplaySetKernelWidth(512);
+  }
 };
 
 TEST_F(Damage, AMovingSpriteLeavesNoTrailAndStillFramesStay) {
@@ -194,17 +211,6 @@ TEST_F(Damage, ATargetOfAnotherSizeAndBackIsDrawnWhole) {
   small->Release();
 }
 
-// Every kernel width the processor has (the fused kernels differ by width).
-std::vector<int> kernelWidths() {
-  const bool avx2 = __builtin_cpu_supports("avx2");
-  const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512vl");
-  std::vector<int> widths{128};
-  if (avx2) widths.push_back(256);
-  if (avx512) widths.push_back(512);
-  return widths;
-}
-
 TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes) {
   // A thin bar moving across draws that take each span path: only the columns around it are drawn
   // again, cutting every span there, and the cut spans must write what the uncut ones wrote.
@@ -271,12 +277,7 @@ TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes
     ASSERT_EQ(quad(371.f + 7.f * float(i), 2.f, 379.f + 7.f * float(i), 598.f, 0xC0FFFFFF), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
   };
-  for (int bits : kernelWidths()) {
-    SCOPED_TRACE(bits);
-    zqDisplaySetKernelWidth(bits);
-    expectSameFrames(6, frame);
-  }
-  zqDisplaySetKernelWidth(512);
+  expectSameFramesAtEveryWidth(6, frame);
   noise->Release();
 }
 
@@ -336,12 +337,7 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
     ASSERT_EQ(quad(300.f + 11.f * float(i), 0.f, 306.f + 11.f * float(i), 600.f, 0xFFFFFFFF), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
   };
-  for (int bits : kernelWidths()) {
-    SCOPED_TRACE(bits);
-    zqDisplaySetKernelWidth(bits);
-    expectSameFrames(4, frame);
-  }
-  zqDisplaySetKernelWidth(512);
+  expectSameFramesAtEveryWidth(4, frame);
   odd->Release();
 }
 
