@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ChildListEdits.h"
 #include "ZqEngine.h"
 #include "ZqFunc.h"
 #include "ZqSound.h"
@@ -96,7 +97,16 @@ void CZqUIPanel::_DropCreated(int destroying) {
   }
 }
 
-void CZqUIPanel::_SetIntoList(CZqUIPanel* holder) { m_pHolder = holder; }
+namespace {
+uint64_t g_childListEdits = 0;
+}  // namespace
+
+uint64_t ChildListEdits() { return g_childListEdits; }
+
+void CZqUIPanel::_SetIntoList(CZqUIPanel* holder) {
+  m_pHolder = holder;
+  ++g_childListEdits;
+}
 
 // ---- the child list ----
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ChildListEdits.h"
 #include "ZqEngine.h"
 #include "ZqFunc.h"
 #include "ZqSound.h"
@@ -62,20 +63,25 @@ long CZqUIPanel::_DrawChildren(SScreenPoint at) {
   // over a copy and skips whatever has left the list meanwhile.
   std::vector<CZqUIPanel*>& stack = DrawStack();
   const size_t base = stack.size();
-  stack.insert(stack.end(), m_listChildren.rbegin(), m_listChildren.rend());
+  for (auto it = m_listChildren.rbegin(); it != m_listChildren.rend(); ++it) stack.push_back(*it);
+  // Searching the list is only needed once some panel has joined or left one since the copy.
+  const uint64_t edits = ChildListEdits();
+  const auto stillHeld = [&](const CZqUIPanel* child) {
+    return ChildListEdits() == edits || Holds(m_listChildren, child);
+  };
   long result = 0;
   for (size_t i = base; i < stack.size() && result >= 0; ++i) {
     CZqUIPanel* child = stack[i];
-    if (!Holds(m_listChildren, child) || !(child->m_bVisible || edit)) continue;
+    if (!stillHeld(child) || !(child->m_bVisible || edit)) continue;
     if (child->OnUpdate() < 0) {
-      if (Holds(m_listChildren, child)) {
+      if (stillHeld(child)) {
         m_listChildren.remove(child);
         child->_SetIntoList(nullptr);
         delete child;
       }
       continue;
     }
-    if (!Holds(m_listChildren, child)) continue;
+    if (!stillHeld(child)) continue;
     if (child->IsVisible() || edit) {
       const long r = child->Draw(at + child->m_rect.top_left());
       if (r < 0) result = r;

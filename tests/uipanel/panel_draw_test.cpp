@@ -1,5 +1,9 @@
 // Drawing observed in the back buffer: children back to front, digit strips, captions, and a
 // child that ends itself from its update.
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "uipanel_fixture.h"
 
 namespace {
@@ -133,6 +137,50 @@ TEST_F(Drawing, AChildWhoseUpdateIsNegativeIsDestroyedAndTheOthersStillDraw) {
   EXPECT_EQ(root.GetSubPanels().size(), 1u);
   EXPECT_EQ(engine->FindUIFromID(id), nullptr);
   EXPECT_GT(Rgb(5, 5)[0], 0);
+}
+
+// Counts its updates; its first update can take a sibling out of the list or destroy it.
+class Sibling : public CZqUIPanel {
+ public:
+  Sibling(CZqUIPanel* parent, int* updates) : CZqUIPanel(parent), m_updates(updates) {}
+  long OnUpdate() override {
+    ++*m_updates;
+    if (m_act) std::exchange(m_act, nullptr)();
+    return CZqUIPanel::OnUpdate();
+  }
+  int* m_updates;
+  std::function<void()> m_act;
+};
+
+TEST_F(Drawing, ASiblingTakenOutOfTheListByAnEarlierUpdateIsNotUpdatedInThatWalk) {
+  CZqUIPanel root(engine), elsewhere(engine);
+  ASSERT_EQ(root.Create(nullptr, SScreenPoint(0, 0), nullptr), 1);
+  ASSERT_EQ(elsewhere.Create(nullptr, SScreenPoint(0, 0), nullptr), 1);
+  // Children are walked back to front: the first made is updated first.
+  int first = 0, victim = 0, last = 0;
+  auto* a = new Sibling(&root, &first);
+  auto* b = new Sibling(&root, &victim);
+  auto* c = new Sibling(&root, &last);
+  for (CZqUIPanel* p : {static_cast<CZqUIPanel*>(a), static_cast<CZqUIPanel*>(b), static_cast<CZqUIPanel*>(c)}) {
+    p->Create(nullptr, SScreenPoint(0, 0), nullptr);
+    p->SetVisible(1);
+  }
+  EXPECT_EQ(root.Draw(SScreenPoint(0, 0)), 0);  // nothing changes: each once
+  EXPECT_EQ(std::vector<int>({first, victim, last}), std::vector<int>({1, 1, 1}));
+
+  a->m_act = [&] { elsewhere.AddSubPanel(b); };
+  EXPECT_EQ(root.Draw(SScreenPoint(0, 0)), 0);
+  EXPECT_EQ(std::vector<int>({first, victim, last}), std::vector<int>({2, 1, 2}));
+
+  // Destroyed by an earlier sibling: never touched again (a sanitizer build sees any touch).
+  elsewhere.DelSubPanel(b);
+  root.AddSubPanel(b);
+  b->SetBackMost();
+  a->SetBackMost();  // a, then b, are updated first again
+  a->m_act = [&] { delete b; };
+  EXPECT_EQ(root.Draw(SScreenPoint(0, 0)), 0);
+  EXPECT_EQ(std::vector<int>({first, victim, last}), std::vector<int>({3, 1, 3}));
+  EXPECT_EQ(root.GetSubPanels().size(), 2u);
 }
 
 }  // namespace
