@@ -107,3 +107,29 @@ TEST_F(SdlWindowTest, TheClickThatActivatesAWindowReachesIt) {
   EXPECT_EQ(GetActiveWindow(), w);
   DestroyWindow(w);
 }
+
+// The pump asks SDL for input only when something is on the X connection (or on a clock, set here
+// to never): a window's own events and clicks still arrive, every time.
+TEST_F(SdlWindowTest, InputArrivesWhenItIsOnTheConnectionWithoutTheTimedPump) {
+  struct Interval {
+    Interval() { zqSetIdlePumpInterval(0xFFFFFFFF); }
+    ~Interval() { zqSetIdlePumpInterval(100); }
+  } never;
+  std::string title = "Zq pump on input " + std::to_string(getpid());
+  HWND w = CreateWindowExA(0, "ZqTest", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 728, 567,
+                           nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  const std::string id = WaitForXWindow(title, w, [] { drain(); });
+  ASSERT_FALSE(id.empty()) << "no X window named " << title << " mapped where the window is";
+  for (const auto& [x, y] : {std::pair{30, 40}, std::pair{200, 100}, std::pair{5, 300}}) {
+    log().clear();
+    RunShell("xdotool mousemove --window " + id + " --sync " + std::to_string(x) + " " + std::to_string(y) +
+             " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return !seen(WM_LBUTTONUP).empty(); })) << "the click never arrived";
+    auto down = seen(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(down[0].lParam), x);
+    EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), y);
+  }
+  DestroyWindow(w);
+}

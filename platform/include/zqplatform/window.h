@@ -737,6 +737,9 @@ ZQPLAT_API void zqRemoveActivationListener(void (*fn)(void* ctx, BOOL active), v
 // inside PeekMessage / GetMessage before the queue is examined.
 ZQPLAT_API void zqAddPumpHook(void (*fn)(void* ctx), void* ctx);
 ZQPLAT_API void zqRemovePumpHook(void (*fn)(void* ctx), void* ctx);
+// How often, at least, the pump asks the window system for input while nothing has arrived on
+// its connection (100 ms; 0xFFFFFFFF: only when something has).
+ZQPLAT_API void zqSetIdlePumpInterval(DWORD ms);
 
 // Program resources: menus and accelerator tables that LoadMenuA / LoadAcceleratorsA find by id.
 ZQPLAT_API void zqRegisterMenuResource(WORD id, HMENU menu);  // the platform keeps a copy

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "window/backend.h"
+#include "window/x11_input.h"
 
 namespace zqwin {
 
@@ -35,6 +36,8 @@ namespace {
 
 HWND g_pressTarget = nullptr;  // receives the mouse while a button is held
 std::map<int, SDL_Cursor*> g_cursors;
+// SDL's own pump runs at least this often when nothing arrives (zqSetIdlePumpInterval).
+Uint32 g_idlePumpMs = 100;
 // Decided at the first window: frames go to the window surface rather than through a renderer.
 bool g_decided = false;
 bool g_toSurface = false;
@@ -370,6 +373,7 @@ class SdlBackend final : public Backend {
       std::fprintf(stderr, "zqplatform: SDL_CreateWindow failed: %s\n", SDL_GetError());
       return;
     }
+    if (!x11_) x11_ = x11DisplayOf(sw);
     auto* n = new NativeWindow;
     n->window = sw;
     n->id = SDL_GetWindowID(sw);
@@ -440,6 +444,9 @@ class SdlBackend final : public Backend {
   }
 
   void pump() override {
+    if (!eventsMayWait()) return;
+    pumpedAt_ = SDL_GetTicks();
+    pumped_ = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -472,6 +479,16 @@ class SdlBackend final : public Backend {
           break;
       }
     }
+  }
+
+  // SDL's pump on X reads the connection several times and walks Xlib's queue on every call:
+  // most of an idle pass's input handling, for nothing. It is left out while nothing is on the
+  // connection or queued in Xlib or SDL, but still runs every g_idlePumpMs for what SDL does on a
+  // clock (focus changes it holds back, the screensaver).
+  bool eventsMayWait() const {
+    if (!x11_ || !pumped_ || SDL_GetTicks() - pumpedAt_ >= g_idlePumpMs) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    return x11InputWaits(x11_);
   }
 
   bool wait(bool haveTimer, DWORD timerWaitMs, bool outsideSources) override {
@@ -618,6 +635,11 @@ class SdlBackend final : public Backend {
     updateAsyncKeyState(vk, d);
     mouseMessage(w, msg, b.x, b.y, 0);
   }
+
+ private:
+  void* x11_ = nullptr;  // SDL's X connection, once a window has one
+  Uint32 pumpedAt_ = 0;
+  bool pumped_ = false;
 };
 
 }  // namespace
@@ -646,3 +668,5 @@ std::unique_ptr<Backend> makeSdlBackend() {
 }
 
 }  // namespace zqwin
+
+void zqSetIdlePumpInterval(DWORD ms) { g_idlePumpMs = ms; }
