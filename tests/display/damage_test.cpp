@@ -45,14 +45,20 @@ struct Damage : PresentFixture {
     background = sprite = nullptr;
   }
 
-  // The engine's kind of frame: clear, an opaque background over the whole target, a still
-  // rotated sprite and one at (x, y).
-  void drawFrame(float x, float y) {
+  // A scene begun as the engine begins one: cleared, in the painting state, the opaque background
+  // over the whole target.
+  void beginOverBackground() {
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
     clear(0);
     preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
     dev->SetTexture(0, background);
     ASSERT_EQ(quad(0, 0, float(width), float(height), 0xFFFFFFFF), D3D_OK);
+  }
+
+  // The engine's kind of frame: clear, an opaque background over the whole target, a still
+  // rotated sprite and one at (x, y).
+  void drawFrame(float x, float y) {
+    beginOverBackground();
     dev->SetTexture(0, sprite);
     D3DTLVERTEX v[4] = {vtx(300, 100, 0xFFFFFFFF, 0, 0), vtx(380, 130, 0xFFFFFFFF, 1, 0),
                         vtx(270, 180, 0xFFFFFFFF, 0, 1), vtx(350, 210, 0xFFFFFFFF, 1, 1)};
@@ -344,11 +350,7 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
 TEST_F(Damage, AChangeInAFewColumnsSendsOnlyThoseColumnsToTheScreen) {
   // Frame 1 recolours a small square, frame 2 repeats frame 1.
   auto frame = [&](int i) {
-    ASSERT_EQ(dev->BeginScene(), D3D_OK);
-    clear(0);
-    preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
-    dev->SetTexture(0, background);
-    ASSERT_EQ(quad(0, 0, float(width), float(height), 0xFFFFFFFF), D3D_OK);
+    beginOverBackground();
     dev->SetTexture(0, nullptr);
     ASSERT_EQ(quad(400, 300, 410, 330, i == 0 ? 0xFF00FF00 : 0xFFFF0000), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
