@@ -2,6 +2,7 @@
 // presented frame must equal the frame drawn and presented whole.
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "present_scene.h"
@@ -11,6 +12,52 @@
 namespace {
 
 using Frames = std::vector<std::vector<DWORD>>;
+
+// A texture lent out: locked, or a DC of it taken; written through the lock's pointer or with
+// SetPixel on the DC, until it is given back.
+struct Lender {
+  LPDIRECTDRAWSURFACE7 s = nullptr;
+  bool dc = false;
+  HDC hdc = nullptr;
+  DDSURFACEDESC2 d{};
+
+  void lend() {
+    if (dc) {
+      ASSERT_EQ(s->GetDC(&hdc), DD_OK);
+      return;
+    }
+    d = DDSURFACEDESC2{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  }
+  void write(int x, int y, DWORD rgb) {
+    if (dc) {
+      SetPixel(hdc, x, y, (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+      return;
+    }
+    BYTE* row = static_cast<BYTE*>(d.lpSurface) + y * d.lPitch;
+    if (d.ddpfPixelFormat.dwRGBBitCount == 32)
+      reinterpret_cast<DWORD*>(row)[x] = 0xFF000000u | rgb;
+    else
+      reinterpret_cast<WORD*>(row)[x] =
+          WORD(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x1F));
+  }
+  void giveBack() {
+    if (dc)
+      ASSERT_EQ(s->ReleaseDC(hdc), DD_OK);
+    else
+      ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  }
+};
+
+// An axis-aligned quad as a strip, with one diffuse and one specular colour.
+HRESULT stripOn(LPDIRECT3DDEVICE7 d, float l, float t, float r, float b, DWORD diffuse, DWORD specular = 0) {
+  D3DTLVERTEX v[4] = {{l, t, 0, 0.5f, diffuse, specular, 0, 0},
+                      {r, t, 0, 0.5f, diffuse, specular, 1, 0},
+                      {l, b, 0, 0.5f, diffuse, specular, 0, 1},
+                      {r, b, 0, 0.5f, diffuse, specular, 1, 1}};
+  return d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0);
+}
 
 struct Damage : PresentFixture {
   LPDIRECTDRAWSURFACE7 background = nullptr, sprite = nullptr;
@@ -96,17 +143,24 @@ struct Damage : PresentFixture {
     return out;
   }
 
-  void expectSameFrames(int frames, const std::function<void(int)>& frame) {
-    const Frames whole = run(true, frames, frame);
-    const Frames partial = run(false, frames, frame);
-    ASSERT_EQ(whole.size(), size_t(frames));
-    ASSERT_EQ(partial.size(), size_t(frames));
-    for (int i = 0; i < frames; ++i) EXPECT_TRUE(whole[size_t(i)] == partial[size_t(i)]) << "frame " << i;
+  // The frames drawn whole and in part, each run on a thread of its own: the span buffers are per
+  // thread, so what one run leaves in them cannot hide what another reads by mistake. The frames
+  // drawn whole are returned.
+  Frames expectSameFrames(int frames, const std::function<void(int)>& frame) {
+    Frames whole, partial;
+    std::thread([&] { whole = run(true, frames, frame); }).join();
+    std::thread([&] { partial = run(false, frames, frame); }).join();
+    EXPECT_EQ(whole.size(), size_t(frames));
+    EXPECT_EQ(partial.size(), size_t(frames));
+    for (int i = 0; i < frames && i < int(whole.size()) && i < int(partial.size()); ++i)
+      EXPECT_TRUE(whole[size_t(i)] == partial[size_t(i)]) << "frame " << i;
+    return whole;
   }
 
   // The same comparison at every kernel width the processor has (the fused kernels differ by
   // width); the widest is left in force after.
-  void expectSameFramesAtEveryWidth(int frames, const std::function<void(int)>& frame) {
+  void expectSameFramesAtEveryWidth(int frames, const std::function<void(int)>& frame,
+                                    const std::function<void(const Frames&)>& check = nullptr) {
     const bool avx2 = __builtin_cpu_supports("avx2");
     const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl");
@@ -116,7 +170,8 @@ struct Damage : PresentFixture {
     for (int bits : widths) {
       SCOPED_TRACE(bits);
       zqDisplaySetKernelWidth(bits);
-      expectSameFrames(frames, frame);
+      const Frames whole = expectSameFrames(frames, frame);
+      if (check) check(whole);
     }
     zqDisplaySetKernelWidth(512);
   }
@@ -289,35 +344,127 @@ TEST_F(Damage, ANarrowChangeRedrawsEveryKindOfSpanInItsColumnsAsTheWholeDrawDoes
 
 TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
   // Triangles, strips and lines of random size, place and state (texture or none, filters,
-  // addressing, operations, blending, alpha test, specular, flat shading) from a fixed seed, under
-  // a thin bar that moves: the cut spans must write the uncut ones' pixels, whatever the state.
-  std::vector<DWORD> px(17 * 9);
+  // addressing, operations and their arguments, blending, alpha test, specular, flat shading) from
+  // a fixed seed, under a thin bar that moves, while the textures they sample are written between
+  // and during frames by every route: the cut spans must write the uncut ones' pixels, whatever the
+  // state, and each draw must sample its textures as they are when it is made.
   uint32_t h = 777;
   auto next = [&]() {
     h = h * 1664525u + 1013904223u;
     return h ^ (h >> 15);
   };
-  for (DWORD& p : px) p = next();
-  LPDIRECTDRAWSURFACE7 odd = makeTexture(17, 9, px);
+  auto texels = [&](int w, int hh, uint32_t seed) {
+    h = seed;
+    std::vector<DWORD> px(size_t(w) * hh);
+    for (DWORD& p : px) p = next();
+    return px;
+  };
+  // Made anew in each run's first frame: a 32-bit texture of odd size and a 16-bit one.
+  LPDIRECTDRAWSURFACE7 odd = nullptr, odd16 = nullptr;
+  Lender lent;
+  // Frame i's writes: before its scene begins (during false) or halfway through its draws; the
+  // quiet frames between them are the ones drawn in part.
+  auto write = [&](int i, bool during) {
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    switch (i * 2 + during) {
+      case 2 * 2:  // a colour fill
+        fx.dwFillColor = 0x80FF2040u;
+        {
+          RECT r{3, 2, 11, 6};
+          ASSERT_EQ(odd->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+        }
+        break;
+      case 5 * 2:  // locked, written, and held into the next frames
+        lent = Lender{odd, false};
+        lent.lend();
+        for (int x = 0; x < 17; ++x) lent.write(x, 4, 0x30E0F0);
+        break;
+      case 6 * 2:
+        for (int y = 0; y < 9; ++y) lent.write(7, y, 0xF03010);
+        break;
+      case 7 * 2 + 1:  // given back halfway through a frame
+        lent.giveBack();
+        break;
+      case 10 * 2 + 1:  // a DC taken halfway through a frame and held into the next
+        lent = Lender{odd16, true};
+        lent.lend();
+        for (int x = 0; x < 13; ++x) lent.write(x, 3, 0xF0F020);
+        break;
+      case 11 * 2:
+        for (int y = 0; y < 7; ++y) lent.write(2, y, 0x2020F0);
+        break;
+      case 11 * 2 + 1:
+        lent.giveBack();
+        break;
+      case 14 * 2: {  // a copy from another surface
+        RECT from{10, 10, 20, 15}, to{5, 3, 15, 8};
+        ASSERT_EQ(odd->Blt(&to, background, &from, DDBLT_WAIT, nullptr), DD_OK);
+        break;
+      }
+      case 17 * 2 + 1: {  // loaded by D3DX
+        RECT from{30, 20, 43, 27};
+        ASSERT_EQ(D3DXLoadTextureFromSurface(dev, odd16, 0, background, &from, nullptr, D3DX_FT_POINT), S_OK);
+        break;
+      }
+      case 20 * 2:  // released and made again at the same size
+        odd->Release();
+        odd = makeTexture(17, 9, texels(17, 9, 99));
+        break;
+      case 23 * 2:  // the 16-bit one locked and held into the next frame
+        lent = Lender{odd16, false};
+        lent.lend();
+        for (int x = 0; x < 13; ++x) lent.write(x, 5, 0x10F0A0);
+        break;
+      case 24 * 2:
+        for (int y = 0; y < 7; ++y) lent.write(9, y, 0xA010F0);
+        break;
+      case 24 * 2 + 1:
+        lent.giveBack();
+        break;
+    }
+  };
+  constexpr int kFrames = 27;
   auto frame = [&](int i) {
+    if (i == 0) {
+      odd = makeTexture(17, 9, texels(17, 9, 777));
+      odd16 = makeTexture(13, 7, texels(13, 7, 555), D3DX_SF_R5G6B5);
+    }
+    write(i, false);
     h = 4242;  // every frame draws the same things
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
     clear(0x102030);
     dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     auto pick = [&](std::initializer_list<DWORD> v) { return *(v.begin() + next() % v.size()); };
     auto coord = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 10000) / 10000.f; };
+    // Half the time the painter's arguments, else any selector with any modifiers.
+    auto argument = [&](DWORD usual) {
+      if (next() % 2) return usual;
+      return pick({D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_SPECULAR}) |
+             pick({0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE, D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE});
+    };
     for (int d = 0; d < 60; ++d) {
-      const DWORD tex = next() % 3;
-      dev->SetTexture(0, tex == 0 ? nullptr : tex == 1 ? background : odd);
+      if (d == 30) {
+        const uint32_t keep = h;
+        write(i, true);
+        h = keep;
+      }
+      const DWORD tex = next() % 4;
+      dev->SetTexture(0, tex == 0 ? nullptr : tex == 1 ? background : tex == 2 ? odd : odd16);
       dev->SetTextureStageState(0, D3DTSS_MINFILTER, pick({D3DTFN_POINT, D3DTFN_LINEAR}));
       dev->SetTextureStageState(0, D3DTSS_MAGFILTER, pick({D3DTFG_POINT, D3DTFG_LINEAR}));
       dev->SetTextureStageState(0, D3DTSS_ADDRESS,
                                 pick({D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTADDRESS_MIRROR}));
-      dev->SetTextureStageState(
-          0, D3DTSS_COLOROP,
-          pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE2X, D3DTOP_ADD}));
+      dev->SetTextureStageState(0, D3DTSS_COLOROP,
+                                pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2,
+                                      D3DTOP_MODULATE2X, D3DTOP_ADD, D3DTOP_SUBTRACT}));
       dev->SetTextureStageState(0, D3DTSS_ALPHAOP,
                                 pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2}));
+      dev->SetTextureStageState(0, D3DTSS_COLORARG1, argument(D3DTA_TEXTURE));
+      dev->SetTextureStageState(0, D3DTSS_COLORARG2, argument(D3DTA_DIFFUSE));
+      dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, argument(D3DTA_TEXTURE));
+      dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, argument(D3DTA_DIFFUSE));
+      dev->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, next());
       dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, next() % 3 != 0);
       dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, pick({D3DBLEND_SRCALPHA, D3DBLEND_ONE}));
       dev->SetRenderState(D3DRENDERSTATE_DESTBLEND, pick({D3DBLEND_INVSRCALPHA, D3DBLEND_ONE}));
@@ -340,11 +487,125 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
     dev->SetTexture(0, nullptr);
     dev->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
     dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
+    preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
     ASSERT_EQ(quad(300.f + 11.f * float(i), 0.f, 306.f + 11.f * float(i), 600.f, 0xFFFFFFFF), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
+    if (i == kFrames - 1) {
+      odd->Release();
+      odd16->Release();
+    }
   };
-  expectSameFramesAtEveryWidth(4, frame);
-  odd->Release();
+  expectSameFramesAtEveryWidth(kFrames, frame);
+}
+
+TEST_F(Damage, ATextureLentOutIsDrawnAsItIsAtEachDraw) {
+  // Lent out before frame 1 and given back before frame 4, written before frames 1 and 2, drawn
+  // in every frame: onto the back buffer, or into the target of a second device, which the first
+  // one then draws.
+  struct Case {
+    const char* name;
+    bool dc;
+    D3DX_SURFACEFORMAT format;
+    bool throughTarget;
+  };
+  const Case cases[] = {
+      {"locked", false, D3DX_SF_A8R8G8B8, false},
+      {"locked, 16-bit", false, D3DX_SF_R5G6B5, false},
+      {"DC", true, D3DX_SF_A8R8G8B8, false},
+      {"DC, 16-bit", true, D3DX_SF_R5G6B5, false},
+      {"locked, through a texture target", false, D3DX_SF_A8R8G8B8, true},
+      {"DC, through a texture target", true, D3DX_SF_A8R8G8B8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LPDIRECTDRAWSURFACE7 tex = nullptr, rt = nullptr;
+    LPDIRECT3DDEVICE7 second = nullptr;
+    Lender lender;
+    auto frame = [&](int i) {
+      if (i == 0) {
+        tex = makeTexture(8, 8, std::vector<DWORD>(64, 0xFF808080u), c.format);
+        lender = Lender{tex, c.dc};
+        if (c.throughTarget) {
+          rt = makeSurface(64, 64, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+          ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, rt, &second), D3D_OK);
+          second->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        }
+      }
+      if (i == 1) {
+        lender.lend();
+        for (int x = 1; x < 7; ++x) lender.write(x, 2, 0xFF2020);
+      }
+      if (i == 2)
+        for (int y = 1; y < 7; ++y) lender.write(5, y, 0x20FF20);
+      if (i == 4) lender.giveBack();
+      LPDIRECTDRAWSURFACE7 shown = tex;
+      if (second) {
+        ASSERT_EQ(second->BeginScene(), D3D_OK);
+        ASSERT_EQ(second->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.f, 0), D3D_OK);
+        second->SetTexture(0, tex);
+        ASSERT_EQ(stripOn(second, 0, 0, 64, 64, 0xFFFFFFFF), D3D_OK);
+        ASSERT_EQ(second->EndScene(), D3D_OK);
+        shown = rt;
+      }
+      beginOverBackground();
+      dev->SetTexture(0, shown);
+      ASSERT_EQ(quad(500, 200, 628, 328, 0xFFFFFFFF), D3D_OK);
+      ASSERT_EQ(dev->EndScene(), D3D_OK);
+      if (i == 5) {
+        dev->SetTexture(0, nullptr);
+        if (second) {
+          second->Release();
+          rt->Release();
+        }
+        tex->Release();
+        second = nullptr;
+      }
+    };
+    expectSameFramesAtEveryWidth(6, frame, [](const Frames& whole) {
+      ASSERT_EQ(whole.size(), 6u);
+      // Each write shows in the frame after it; lent or given back, nothing else changes.
+      EXPECT_FALSE(whole[1] == whole[0]);
+      EXPECT_FALSE(whole[2] == whole[1]);
+      for (int i = 3; i < 6; ++i) EXPECT_TRUE(whole[size_t(i)] == whole[2]) << "frame " << i;
+    });
+  }
+}
+
+TEST_F(Damage, AStageArgumentTakesTheSpecularOfItsOwnDraw) {
+  // The first quad, specular on, leaves its specular in the span buffers; the second, specular
+  // off, takes its own as an argument beside another selector.
+  struct Case {
+    DWORD arg1, arg2, op, shows;
+  };
+  const Case cases[] = {
+      {D3DTA_CURRENT, D3DTA_SPECULAR, D3DTOP_SELECTARG2, 0xFF0000},
+      {D3DTA_TEXTURE, D3DTA_SPECULAR, D3DTOP_MODULATE, 0xFF0000},
+      {D3DTA_SPECULAR | D3DTA_COMPLEMENT, D3DTA_TFACTOR, D3DTOP_SELECTARG1, 0x00FFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arg1 << " " << c.arg2);
+    auto frame = [&](int i) {
+      ASSERT_EQ(dev->BeginScene(), D3D_OK);
+      clear(0);
+      dev->SetTexture(0, nullptr);
+      dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+      dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+      dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
+      ASSERT_EQ(stripOn(dev, 40.f + float(i), 100, 240, 300, 0xFF000000, 0x123456), D3D_OK);
+      dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
+      dev->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+      dev->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+      dev->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+      ASSERT_EQ(stripOn(dev, 300, 100, 500, 300, 0xFF0000FF, 0xFF0000), D3D_OK);
+      ASSERT_EQ(dev->EndScene(), D3D_OK);
+      dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    };
+    expectSameFramesAtEveryWidth(2, frame, [&](const Frames& whole) {
+      // The 800x600 frame shows in a 720x540 client area: (400, 200) is at (360, 180).
+      for (const std::vector<DWORD>& f : whole) EXPECT_EQ(f.at(size_t(180) * 720 + 360) & 0xFFFFFF, c.shows);
+    });
+  }
 }
 
 TEST_F(Damage, AChangeInAFewColumnsSendsOnlyThoseColumnsToTheScreen) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,184 @@ TEST(DemoHall, AClientThatStopsReadingHoldsUpOnlyItself) {
   EXPECT_EQ(::poll(&p, 1, kReplyWaitMs), 1);
   ann.client.Reset();
   EXPECT_EQ(ann.Join(server.port), 10000 - 5 + dealt);
+}
+
+// A machine of each kind of the hall, a bet it takes, and that bet as the book keeps it open.
+struct SHallMachine {
+  const char* kind;
+  const char* slotType;
+  int slot;
+  int64_t bet;
+  const char* kept;
+};
+const SHallMachine kHallMachines[] = {
+    {"turntable", "1", 5, 30, "1 10 3"},
+    {"poker", "3", 6, 15, "15"},
+    {"mahjong", "4", 7, 40, "1 0 2 20 0 0"},
+};
+
+std::string LoginText(const SHallMachine& m, const std::string& user) {
+  return std::string("1500 cs 0086 ") + m.slotType + " " + std::to_string(m.slot) + " " + user;
+}
+std::string BetText(const SHallMachine& m, const std::string& user) {
+  return "1530 1 " + std::to_string(m.bet) + " 1 " + std::to_string(m.slot) + " " + user;
+}
+std::string AcceptedText(const SHallMachine& m) {
+  return "1531 " + std::to_string(m.slot) + " 1 " + std::to_string(m.bet);
+}
+
+// What a book holds of a player: credits, the rounds recorded (count, bets, wins), open rounds with
+// the session of the open one, and the player's last session.
+struct SBookLines {
+  int64_t credits = -1, rounds = 0, bets = 0, wins = 0, open = 0, openSession = -1, lastSession = -1;
+};
+SBookLines ReadBook(const std::string& path, const std::string& user) {
+  SBookLines out;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(db, kReplyWaitMs);
+  const char* sql =
+      "SELECT (SELECT credits FROM players WHERE user = ?1), (SELECT COUNT(*) FROM rounds WHERE user = ?1),"
+      " (SELECT COALESCE(SUM(bet), 0) FROM rounds WHERE user = ?1),"
+      " (SELECT COALESCE(SUM(win), 0) FROM rounds WHERE user = ?1),"
+      " (SELECT COUNT(*) FROM open_rounds WHERE user = ?1),"
+      " (SELECT session FROM open_rounds WHERE user = ?1), (SELECT MAX(id) FROM sessions WHERE user = ?1)";
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_bind_text(s, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(s) == SQLITE_ROW) {
+    out.credits = sqlite3_column_int64(s, 0);
+    out.rounds = sqlite3_column_int64(s, 1);
+    out.bets = sqlite3_column_int64(s, 2);
+    out.wins = sqlite3_column_int64(s, 3);
+    out.open = sqlite3_column_int64(s, 4);
+    out.openSession = sqlite3_column_type(s, 5) == SQLITE_NULL ? -1 : sqlite3_column_int64(s, 5);
+    out.lastSession = sqlite3_column_type(s, 6) == SQLITE_NULL ? -1 : sqlite3_column_int64(s, 6);
+  } else {
+    ADD_FAILURE() << path << ": " << sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+// The player logs in, enters and bets on a new connection: the credits the entry confirms, and
+// the bet's reply.
+int64_t JoinAndBet(uint16_t port, const SHallMachine& m, const std::string& user, std::string* betReply) {
+  HallClient c;
+  if (!c.Connect(port)) return -1;
+  c.Send(LoginText(m, user));
+  EXPECT_EQ(c.Reply(), "1501 1");
+  c.Send("1510 " + std::to_string(m.slot));
+  const std::vector<std::string> entered = c.Replies(3);
+  EXPECT_EQ(entered.size(), 3u);
+  c.Send(BetText(m, user));
+  *betReply = c.Reply();
+  return entered.empty() ? -1 : CreditsOf(entered[0]);
+}
+
+// A player comes back at once on a new connection with login, entry and bet in one write, which
+// the server reads in the same poll as the end of the last connection (closed, or after a quit).
+// The server is then killed: its next start settles that round, and the player bets again.
+TEST(DemoHall, ARoundBetOnAQuickComebackIsSettledByTheStartAfterAKill) {
+  for (const SHallMachine& m : kHallMachines) {
+    for (const bool quit : {false, true}) {
+      SCOPED_TRACE(std::string(m.kind) +
+                   (quit ? ", the last connection quit" : ", the last connection closed"));
+      zqtest::ScratchDir dir;
+      const std::string db = dir.file("book.db");
+      const std::string slot = std::to_string(m.slot);
+      {
+        DemoServerProcess server;
+        ASSERT_TRUE(server.Start(db, dir.file("first.log")));
+        HallClient last, next;
+        ASSERT_TRUE(last.Connect(server.port));
+        last.Send(LoginText(m, "ann"));
+        ASSERT_EQ(last.Reply(), "1501 1");
+        last.Send("1510 " + slot);
+        ASSERT_EQ(last.Replies(3).size(), 3u);
+        ASSERT_TRUE(next.Connect(server.port));
+        next.Send("503 hello");
+        ASSERT_EQ(next.Reply(), "503 hello");
+
+        ASSERT_TRUE(server.Pause());
+        std::vector<uint8_t> burst;
+        for (const std::string& text : {LoginText(m, "ann"), "1510 " + slot, BetText(m, "ann")}) {
+          const std::vector<uint8_t> f = HallClient::Frame(text);
+          burst.insert(burst.end(), f.begin(), f.end());
+        }
+        next.peer().Send(burst);
+        if (quit) last.Send("1599 quit");
+        last.Close();
+        server.Resume();
+
+        EXPECT_EQ(next.Reply(), "1501 1");
+        const std::vector<std::string> entered = next.Replies(3);
+        ASSERT_EQ(entered.size(), 3u);
+        EXPECT_EQ(CreditsOf(entered[0]), 10000);
+        EXPECT_EQ(next.Reply(), AcceptedText(m));
+        // Answered in a later poll step than the one that reaped the last connection.
+        next.Send("503 hello");
+        ASSERT_EQ(next.Reply(), "503 hello");
+        server.Signal(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(server.Wait()));
+      }
+      // The round is kept under the session that bet it, not the one that ended before it.
+      const SBookLines killed = ReadBook(db, "ann");
+      EXPECT_EQ(killed.open, 1);
+      EXPECT_EQ(killed.openSession, killed.lastSession);
+      DemoServerProcess server;
+      ASSERT_TRUE(server.Start(db, dir.file("second.log"), 9));
+      const SBookLines book = ReadBook(db, "ann");
+      EXPECT_EQ(book.open, 0);
+      EXPECT_EQ(book.bets, m.bet);
+      EXPECT_EQ(book.credits, 10000 - m.bet + book.wins);
+      std::string betReply;
+      EXPECT_EQ(JoinAndBet(server.port, m, "ann", &betReply), book.credits);
+      EXPECT_EQ(betReply, AcceptedText(m));
+    }
+  }
+}
+
+// A book of a server that kept a round under no session (0): a start settles it all the same, and
+// the next start pays nothing more.
+TEST(DemoHall, AStartSettlesARoundKeptWithoutASessionOnce) {
+  zqtest::ScratchDir dir;
+  const std::string db = dir.file("book.db");
+  const std::string users[] = {"ann", "ben", "cy"};
+  {
+    CBalances book;
+    std::string error;
+    ASSERT_TRUE(book.Open(db, &error)) << error;
+    for (size_t i = 0; i < std::size(kHallMachines); ++i) {
+      const SHallMachine& m = kHallMachines[i];
+      book.SetCredits(users[i], 10000 - m.bet);
+      book.SetOpenRound(CBalances::SOpenRound{users[i], 0, m.slotType, m.slot, m.kept});
+    }
+  }
+  SBookLines settled[std::size(kHallMachines)];
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    DemoServerProcess server;
+    ASSERT_TRUE(server.Start(db, dir.file("start" + std::to_string(start) + ".log")));
+    for (size_t i = 0; i < std::size(kHallMachines); ++i) {
+      const SHallMachine& m = kHallMachines[i];
+      SCOPED_TRACE(m.kind);
+      const SBookLines book = ReadBook(db, users[i]);
+      EXPECT_EQ(book.open, 0);
+      EXPECT_EQ(book.bets, m.bet);
+      EXPECT_EQ(book.credits, 10000 - m.bet + book.wins);
+      if (start == 1) {
+        settled[i] = book;
+        continue;
+      }
+      EXPECT_EQ(book.rounds, settled[i].rounds);
+      EXPECT_EQ(book.credits, settled[i].credits);
+      std::string betReply;
+      EXPECT_EQ(JoinAndBet(server.port, m, users[i], &betReply), book.credits);
+      EXPECT_EQ(betReply, AcceptedText(m));
+    }
+  }
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ class DemoServerProcess {
 
   void Signal(int sig) { ::kill(pid_, sig); }
 
+  // Holds the program still until Resume: what reaches its sockets meanwhile is all there at its
+  // next poll. True once it has stopped.
+  bool Pause() {
+    ::kill(pid_, SIGSTOP);
+    int status = 0;
+    if (::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status)) return true;
+    pid_ = -1;
+    return false;
+  }
+  void Resume() { ::kill(pid_, SIGCONT); }
+
   // The wait status once the program has ended (its stdout closes), -1 when it does not.
   int Wait() {
     char buf[256];
@@ -132,6 +143,13 @@ class HallClient {
     std::vector<std::string> out;
     for (std::string r; out.size() < n && !(r = Reply()).empty();) out.push_back(r);
     return out;
+  }
+  // Closes the connection and returns once the server's system has taken its last bytes and its
+  // end (a linger on close), whether or not the server has read them.
+  void Close() {
+    linger l{1, kReplyWaitMs / 1000};
+    ::setsockopt(peer().fd(), SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+    socket_.reset();
   }
   // Ends the connection with a reset, as a client that crashed or lost its network.
   void Reset() {

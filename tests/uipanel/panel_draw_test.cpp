@@ -161,7 +161,8 @@ TEST_F(Drawing, ASiblingTakenOutOfTheListByAnEarlierUpdateIsNotUpdatedInThatWalk
   auto* a = new Sibling(&root, &first);
   auto* b = new Sibling(&root, &victim);
   auto* c = new Sibling(&root, &last);
-  for (CZqUIPanel* p : {static_cast<CZqUIPanel*>(a), static_cast<CZqUIPanel*>(b), static_cast<CZqUIPanel*>(c)}) {
+  for (CZqUIPanel* p :
+       {static_cast<CZqUIPanel*>(a), static_cast<CZqUIPanel*>(b), static_cast<CZqUIPanel*>(c)}) {
     p->Create(nullptr, SScreenPoint(0, 0), nullptr);
     p->SetVisible(1);
   }

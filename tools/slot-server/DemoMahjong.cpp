@@ -83,7 +83,7 @@ void CDemoMode::PayMahjongRound(const SMahjongResult& result) {
 }
 
 void CDemoMode::SettleMahjong() {
-  if (!m_pS->session || !m_pMahjong) return;
+  if (!m_pS->Settles() || !m_pMahjong) return;
   const CBalances::SMachine kept = m_Book.Machine(m_pS->slotId, m_Options.startPool);
   SMahjongMachine machine{kept.pool, kept.lamps, m_MahjongCarry[m_pS->slotId]};
   const std::vector<SMahjongResult> left = m_pMahjong->Settle(m_pS->user, machine);

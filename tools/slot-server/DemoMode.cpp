@@ -45,6 +45,7 @@ void CDemoMode::SettleLeftOpen() {
     s.slotType = left.slotType;
     s.slotId = left.slotId;
     s.session = left.session;
+    s.restored = true;
     s.kept = left.state;
     m_pS = &s;
     bool restored = false;
@@ -158,7 +159,7 @@ void CDemoMode::OnDisconnected(CSlotServer& server) {
 
 void CDemoMode::EndSession() {
   SPokerResult left;
-  if (m_pS->session && m_pPoker && m_pPoker->Settle(m_pS->user, &left)) {
+  if (m_pS->Settles() && m_pPoker && m_pPoker->Settle(m_pS->user, &left)) {
     Log("!", "poker round left open: paid as dealt");
     PayPokerRound(left);
   }
@@ -168,6 +169,9 @@ void CDemoMode::EndSession() {
   m_Book.EndSession(m_pS->session);
   m_pS->session = 0;
   m_pS->loggedIn = false;
+  // The player is free for another session from here: the later end of this connection (read
+  // after a new session of theirs has bet) must not keep that session's round as its own.
+  m_pS->user.clear();
 }
 
 void CDemoMode::OnRequest(CSlotServer& server, const std::string& text) {

@@ -64,6 +64,11 @@ class CDemoMode : public CServerMode {
     std::string slotType;
     int slotId = 0;
     int64_t session = 0;
+    // A round put back from the book at start: settled whatever session its row names, as an
+    // older run may have kept it under none.
+    bool restored = false;
+    // Whether the end of this session settles the player's open round.
+    bool Settles() const { return session || restored; }
     // The open turntable round's bet and what it has paid so far.
     int64_t turntableBet = 0;
     int64_t turntableWon = 0;

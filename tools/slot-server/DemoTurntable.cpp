@@ -108,7 +108,7 @@ void CDemoMode::TurntableBonus(CSlotServer& server, char** fields, int count) {
 void CDemoMode::SettleTurntable() {
   int64_t bet = 0, won = 0;
   bool jackpot = false;
-  if (!m_pS->session || !m_pTurntable || !m_pTurntable->Settle(m_pS->user, &bet, &won, &jackpot)) return;
+  if (!m_pS->Settles() || !m_pTurntable || !m_pTurntable->Settle(m_pS->user, &bet, &won, &jackpot)) return;
   // What the round has not paid yet: the spin when it never came, the bonus when it was not played.
   Log("!", "turntable round left open: played out and paid");
   PayTurntable(won - m_pS->turntableWon);

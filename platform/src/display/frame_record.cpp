@@ -162,6 +162,7 @@ void FrameRecord::addDraw(const RasterState& s, const Surface* texture, D3DPRIMI
   it.wire = wire;
   it.texture = texture;
   it.textureVersion = texture ? texture->version() : 0;
+  it.textureLent = texture && texture->busy();
   it.first = uint32_t(vertices_.size());
   it.count = vertexCount;
   it.indexed = indices != nullptr;
@@ -215,7 +216,7 @@ bool FrameRecord::same(const Item& a, const FrameRecord& other, const Item& b) c
   if (a.isClear)
     return a.flags == b.flags && a.color == b.color && std::memcmp(&a.z, &b.z, sizeof a.z) == 0 &&
            sameSlice(rects_, a.first, other.rects_, b.first, a.count);
-  return a.type == b.type && a.wire == b.wire && a.texture == b.texture &&
+  return a.type == b.type && a.wire == b.wire && a.texture == b.texture && !a.textureLent && !b.textureLent &&
          a.textureVersion == b.textureVersion && a.indexed == b.indexed && a.indexCount == b.indexCount &&
          a.state == b.state && sameSlice(vertices_, a.first, other.vertices_, b.first, a.count) &&
          sameSlice(valid_, a.first, other.valid_, b.first, a.count) &&

@@ -43,6 +43,9 @@ class FrameRecord {
     bool wire = false;
     const Surface* texture = nullptr;
     uint64_t textureVersion = 0;
+    // The texture was locked or lent to GDI when drawn: its texels may have changed without its
+    // version, so the draw never counts as the same as another.
+    bool textureLent = false;
     uint32_t first = 0, count = 0;            // rects or vertices
     uint32_t indexFirst = 0, indexCount = 0;  // indexCount 0 with indexed false: vertices in order
     bool indexed = false;

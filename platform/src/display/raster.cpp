@@ -210,6 +210,8 @@ void fetchLinear(const RasterState& s, double u, double v, double du, double dv,
   }
 }
 
+inline bool takesSpecular(DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR; }
+
 const uint32_t* argument(DWORD arg, const uint32_t* tex, const uint32_t* dif, const uint32_t* spc,
                          uint32_t* scratch, uint32_t tfactor, int n) {
   const uint32_t* src;
@@ -362,8 +364,8 @@ void shadeSpan(const RasterState& s, const Setup& t, int y, int x0, int x1) {
       std::fill_n(b.dif, n, t.diffuse);
     else
       interpolateColors(t.col, px, py, t, skip, n, b.dif);
-    if (s.specularEnable ||
-        ((s.colorArg1 | s.colorArg2 | s.alphaArg1 | s.alphaArg2) & 0x7) == D3DTA_SPECULAR) {
+    if (s.specularEnable || takesSpecular(s.colorArg1) || takesSpecular(s.colorArg2) ||
+        takesSpecular(s.alphaArg1) || takesSpecular(s.alphaArg2)) {
       Plane p4[4] = {t.spec[0], t.spec[1], t.spec[2], Plane{}};
       interpolateColors(p4, px, py, t, skip, n, b.spc);
     }

@@ -433,7 +433,8 @@ const uint32_t* Surface::argbView(int* stride, uint32_t* alphaOr) {
   }
   *stride = width();
   *alphaOr = 0;
-  if (shadowVersion_ != version_) {
+  // A lock or a DC may have written the pixels without moving the version: converted again.
+  if (shadowVersion_ != version_ || busy()) {
     shadow_.resize(size_t(width()) * height());
     const DWORD bytes = layout_.bytes();
     for (int y = 0; y < height(); ++y) {

@@ -99,7 +99,7 @@ class Surface final : public IDirectDrawSurface7 {
 
   // 32-bit ARGB view of the pixels for sampling: the memory itself for 32-bit formats
   // (alphaOr forces opaque alpha where the format has none), else a converted copy kept
-  // until the contents change.
+  // until the contents change (converted again for every use while a lock or a DC is out).
   const uint32_t* argbView(int* stride, uint32_t* alphaOr);
   // Every texel of that view has alpha 255, so blending by the texture's alpha changes nothing.
   // Found once per change of the contents; false while a lock or a DC may still be writing.
