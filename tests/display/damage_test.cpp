@@ -20,15 +20,17 @@ struct Lender {
   bool dc = false;
   HDC hdc = nullptr;
   DDSURFACEDESC2 d{};
+  bool out = false;
 
   void lend() {
     if (dc) {
       ASSERT_EQ(s->GetDC(&hdc), DD_OK);
-      return;
+    } else {
+      d = DDSURFACEDESC2{};
+      d.dwSize = sizeof d;
+      ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
     }
-    d = DDSURFACEDESC2{};
-    d.dwSize = sizeof d;
-    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    out = true;
   }
   void write(int x, int y, DWORD rgb) {
     if (dc) {
@@ -43,6 +45,7 @@ struct Lender {
           WORD(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x1F));
   }
   void giveBack() {
+    out = false;
     if (dc)
       ASSERT_EQ(s->ReleaseDC(hdc), DD_OK);
     else
@@ -363,7 +366,8 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
   LPDIRECTDRAWSURFACE7 odd = nullptr, odd16 = nullptr;
   Lender lent;
   // Frame i's writes: before its scene begins (during false) or halfway through its draws; the
-  // quiet frames between them are the ones drawn in part.
+  // quiet frames between them are the ones drawn in part. A texture lent out stays out across two
+  // frames, written before each.
   auto write = [&](int i, bool during) {
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
@@ -375,7 +379,7 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
           ASSERT_EQ(odd->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
         }
         break;
-      case 5 * 2:  // locked, written, and held into the next frames
+      case 5 * 2:  // locked and written
         lent = Lender{odd, false};
         lent.lend();
         for (int x = 0; x < 17; ++x) lent.write(x, 4, 0x30E0F0);
@@ -386,7 +390,7 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
       case 7 * 2 + 1:  // given back halfway through a frame
         lent.giveBack();
         break;
-      case 10 * 2 + 1:  // a DC taken halfway through a frame and held into the next
+      case 10 * 2:  // a DC taken and written
         lent = Lender{odd16, true};
         lent.lend();
         for (int x = 0; x < 13; ++x) lent.write(x, 3, 0xF0F020);
@@ -394,37 +398,44 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
       case 11 * 2:
         for (int y = 0; y < 7; ++y) lent.write(2, y, 0x2020F0);
         break;
-      case 11 * 2 + 1:
+      case 12 * 2 + 1:
         lent.giveBack();
         break;
-      case 14 * 2: {  // a copy from another surface
+      case 15 * 2: {  // a copy from another surface
         RECT from{10, 10, 20, 15}, to{5, 3, 15, 8};
         ASSERT_EQ(odd->Blt(&to, background, &from, DDBLT_WAIT, nullptr), DD_OK);
         break;
       }
-      case 17 * 2 + 1: {  // loaded by D3DX
+      case 18 * 2 + 1: {  // loaded by D3DX
         RECT from{30, 20, 43, 27};
         ASSERT_EQ(D3DXLoadTextureFromSurface(dev, odd16, 0, background, &from, nullptr, D3DX_FT_POINT), S_OK);
         break;
       }
-      case 20 * 2:  // released and made again at the same size
+      case 19 * 2 + 1: {  // a DC taken, written and given back halfway through a frame
+        Lender brief{odd, true};
+        brief.lend();
+        for (int x = 2; x < 15; ++x) brief.write(x, 6, 0xE0E0E0);
+        brief.giveBack();
+        break;
+      }
+      case 21 * 2:  // released and made again at the same size
         odd->Release();
         odd = makeTexture(17, 9, texels(17, 9, 99));
         break;
-      case 23 * 2:  // the 16-bit one locked and held into the next frame
+      case 24 * 2:  // the 16-bit one locked and written
         lent = Lender{odd16, false};
         lent.lend();
         for (int x = 0; x < 13; ++x) lent.write(x, 5, 0x10F0A0);
         break;
-      case 24 * 2:
+      case 25 * 2:
         for (int y = 0; y < 7; ++y) lent.write(9, y, 0xA010F0);
         break;
-      case 24 * 2 + 1:
+      case 26 * 2 + 1:
         lent.giveBack();
         break;
     }
   };
-  constexpr int kFrames = 27;
+  constexpr int kFrames = 29;
   auto frame = [&](int i) {
     if (i == 0) {
       odd = makeTexture(17, 9, texels(17, 9, 777));
@@ -437,11 +448,19 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
     dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
     auto pick = [&](std::initializer_list<DWORD> v) { return *(v.begin() + next() % v.size()); };
     auto coord = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 10000) / 10000.f; };
-    // Half the time the painter's arguments, else any selector with any modifiers.
-    auto argument = [&](DWORD usual) {
+    // Half the time the painter's arguments, else the next of every selector with every modifier,
+    // each of the four stepping through all twenty at its own stride so that they meet in many
+    // combinations.
+    static const DWORD kSelectors[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                                       D3DTA_SPECULAR};
+    static const DWORD kModifiers[] = {0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE,
+                                       D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE};
+    int stepped[4] = {0, 0, 0, 0};
+    auto argument = [&](int which, DWORD usual) {
       if (next() % 2) return usual;
-      return pick({D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_SPECULAR}) |
-             pick({0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE, D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE});
+      static const int kStrides[4] = {1, 3, 7, 9};
+      const int k = (stepped[which]++ * kStrides[which]) % 20;
+      return kSelectors[k % 5] | kModifiers[k / 5];
     };
     for (int d = 0; d < 60; ++d) {
       if (d == 30) {
@@ -450,7 +469,10 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
         h = keep;
       }
       const DWORD tex = next() % 4;
-      dev->SetTexture(0, tex == 0 ? nullptr : tex == 1 ? background : tex == 2 ? odd : odd16);
+      LPDIRECTDRAWSURFACE7 t = tex == 0 ? nullptr : tex == 1 ? background : tex == 2 ? odd : odd16;
+      // A texture lent out is drawn once, last (below): a draw of it is drawn at once, and one in
+      // the middle would end the frame's record there.
+      dev->SetTexture(0, lent.out && t == lent.s ? background : t);
       dev->SetTextureStageState(0, D3DTSS_MINFILTER, pick({D3DTFN_POINT, D3DTFN_LINEAR}));
       dev->SetTextureStageState(0, D3DTSS_MAGFILTER, pick({D3DTFG_POINT, D3DTFG_LINEAR}));
       dev->SetTextureStageState(0, D3DTSS_ADDRESS,
@@ -460,10 +482,10 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
                                       D3DTOP_MODULATE2X, D3DTOP_ADD, D3DTOP_SUBTRACT}));
       dev->SetTextureStageState(0, D3DTSS_ALPHAOP,
                                 pick({D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2}));
-      dev->SetTextureStageState(0, D3DTSS_COLORARG1, argument(D3DTA_TEXTURE));
-      dev->SetTextureStageState(0, D3DTSS_COLORARG2, argument(D3DTA_DIFFUSE));
-      dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, argument(D3DTA_TEXTURE));
-      dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, argument(D3DTA_DIFFUSE));
+      dev->SetTextureStageState(0, D3DTSS_COLORARG1, argument(0, D3DTA_TEXTURE));
+      dev->SetTextureStageState(0, D3DTSS_COLORARG2, argument(1, D3DTA_DIFFUSE));
+      dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, argument(2, D3DTA_TEXTURE));
+      dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, argument(3, D3DTA_DIFFUSE));
       dev->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, next());
       dev->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, next() % 3 != 0);
       dev->SetRenderState(D3DRENDERSTATE_SRCBLEND, pick({D3DBLEND_SRCALPHA, D3DBLEND_ONE}));
@@ -489,6 +511,11 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
     dev->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, FALSE);
     preparePaint(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, D3DTOP_MODULATE);
     ASSERT_EQ(quad(300.f + 11.f * float(i), 0.f, 306.f + 11.f * float(i), 600.f, 0xFFFFFFFF), D3D_OK);
+    if (lent.out) {
+      dev->SetTexture(0, lent.s);
+      ASSERT_EQ(quad(600, 380, 760, 560, 0xFFFFFFFF), D3D_OK);
+      dev->SetTexture(0, nullptr);
+    }
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     if (i == kFrames - 1) {
       odd->Release();
