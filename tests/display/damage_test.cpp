@@ -629,8 +629,9 @@ TEST_F(Damage, AStageArgumentTakesTheSpecularOfItsOwnDraw) {
       dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     };
     expectSameFramesAtEveryWidth(2, frame, [&](const Frames& whole) {
-      // The 800x600 frame shows in a 720x540 client area: (400, 200) is at (360, 180).
-      for (const std::vector<DWORD>& f : whole) EXPECT_EQ(f.at(size_t(180) * 720 + 360) & 0xFFFFFF, c.shows);
+      // The second quad's centre, (400, 200) of the back buffer, in the client area it is shown in.
+      const size_t x = size_t(400 * clientW / width), y = size_t(200 * clientH / height);
+      for (const std::vector<DWORD>& f : whole) EXPECT_EQ(f.at(y * size_t(clientW) + x) & 0xFFFFFF, c.shows);
     });
   }
 }
