@@ -189,8 +189,8 @@ TEST(DemoHall, AClientThatStopsReadingHoldsUpOnlyItself) {
   ASSERT_EQ(ann.Join(server.port, true), 10000);
   ann.Bet(5);
   const int64_t dealt = ann.Deal();
-  // ann asks and asks and reads nothing, until her socket takes no more: the server, holding
-  // what she does not take, has stopped reading her.
+  // ann asks and asks and reads nothing. The server, holding what she does not take, stops
+  // reading her, and her socket takes no more.
   const int fd = ann.client.peer().fd();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   std::vector<uint8_t> burst;
@@ -199,25 +199,27 @@ TEST(DemoHall, AClientThatStopsReadingHoldsUpOnlyItself) {
     burst.insert(burst.end(), f.begin(), f.end());
   }
   size_t flooded = 0;
-  bool full = false;
-  for (int i = 0; i < 2000 && !full; ++i) {
-    for (size_t sent = 0; sent < burst.size();) {
-      const ssize_t n = ::send(fd, burst.data() + sent, burst.size() - sent, MSG_NOSIGNAL);
+  // Asks while her socket takes it: true once the server hangs up on her, false after waitMs
+  // without room. A server that falls behind for a moment looks stuck, then reads on, and its
+  // replies may all fit the kernel's buffers: asking on until the hang-up leaves no doubt. More
+  // than the buffers and the server's bound could hold means it reads her without end.
+  auto ask = [&](int waitMs) {
+    for (size_t at = 0; flooded < 64 * 1024 * 1024;) {
+      const ssize_t n = ::send(fd, burst.data() + at, burst.size() - at, MSG_NOSIGNAL);
       if (n > 0) {
-        sent += size_t(n);
         flooded += size_t(n);
+        at = (at + size_t(n)) % burst.size();
         continue;
       }
-      ASSERT_EQ(errno, EAGAIN);
-      // Full for as long as a whole reply wait: the server has stopped reading her.
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 2000) <= 0) {
-        full = true;
-        break;
-      }
+      if (n < 0 && errno != EAGAIN) return true;
+      pollfd p{fd, POLLOUT | POLLRDHUP, 0};
+      if (::poll(&p, 1, waitMs) <= 0) return false;
+      if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
     }
-  }
-  EXPECT_TRUE(full) << flooded << " bytes sent";
+    ADD_FAILURE() << flooded << " bytes asked and still read";
+    return false;
+  };
+  ask(2000);  // until her socket takes no more
   // ben plays on meanwhile.
   int64_t credits = ben.Join(server.port);
   ASSERT_EQ(credits, 10000);
@@ -230,8 +232,7 @@ TEST(DemoHall, AClientThatStopsReadingHoldsUpOnlyItself) {
     EXPECT_EQ(shown, credits);
   }
   // ann is dropped for taking nothing, and finds her round paid as dealt when she comes back.
-  pollfd p{fd, POLLRDHUP, 0};
-  EXPECT_EQ(::poll(&p, 1, kReplyWaitMs), 1);
+  EXPECT_TRUE(ask(kReplyWaitMs)) << flooded << " bytes asked";
   ann.client.Reset();
   EXPECT_EQ(ann.Join(server.port), 10000 - 5 + dealt);
 }
