@@ -365,10 +365,35 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
   // Made anew in each run's first frame: a 32-bit texture of odd size and a 16-bit one.
   LPDIRECTDRAWSURFACE7 odd = nullptr, odd16 = nullptr;
   Lender lent;
+  // Textures lent out across two frames: lent and a row written before the first, a column before
+  // the second, given back halfway through the third.
+  struct SLend {
+    int frame;
+    bool sixteen, dc;
+    int width, height, row;
+    DWORD rowRgb;
+    int column;
+    DWORD columnRgb;
+  };
+  static const SLend kLends[] = {
+      {5, false, false, 17, 9, 4, 0x30E0F0, 7, 0xF03010},  // locked
+      {10, true, true, 13, 7, 3, 0xF0F020, 2, 0x2020F0},   // a DC taken
+      {24, true, false, 13, 7, 5, 0x10F0A0, 9, 0xA010F0},  // the 16-bit one locked
+  };
   // Frame i's writes: before its scene begins (during false) or halfway through its draws; the
-  // quiet frames between them are the ones drawn in part. A texture lent out stays out across two
-  // frames, written before each.
+  // quiet frames between them are the ones drawn in part.
   auto write = [&](int i, bool during) {
+    for (const SLend& l : kLends) {
+      if (i == l.frame && !during) {
+        lent = Lender{l.sixteen ? odd16 : odd, l.dc};
+        lent.lend();
+        for (int x = 0; x < l.width; ++x) lent.write(x, l.row, l.rowRgb);
+      } else if (i == l.frame + 1 && !during) {
+        for (int y = 0; y < l.height; ++y) lent.write(l.column, y, l.columnRgb);
+      } else if (i == l.frame + 2 && during) {
+        lent.giveBack();
+      }
+    }
     DDBLTFX fx{};
     fx.dwSize = sizeof fx;
     switch (i * 2 + during) {
@@ -378,28 +403,6 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
           RECT r{3, 2, 11, 6};
           ASSERT_EQ(odd->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
         }
-        break;
-      case 5 * 2:  // locked and written
-        lent = Lender{odd, false};
-        lent.lend();
-        for (int x = 0; x < 17; ++x) lent.write(x, 4, 0x30E0F0);
-        break;
-      case 6 * 2:
-        for (int y = 0; y < 9; ++y) lent.write(7, y, 0xF03010);
-        break;
-      case 7 * 2 + 1:  // given back halfway through a frame
-        lent.giveBack();
-        break;
-      case 10 * 2:  // a DC taken and written
-        lent = Lender{odd16, true};
-        lent.lend();
-        for (int x = 0; x < 13; ++x) lent.write(x, 3, 0xF0F020);
-        break;
-      case 11 * 2:
-        for (int y = 0; y < 7; ++y) lent.write(2, y, 0x2020F0);
-        break;
-      case 12 * 2 + 1:
-        lent.giveBack();
         break;
       case 15 * 2: {  // a copy from another surface
         RECT from{10, 10, 20, 15}, to{5, 3, 15, 8};
@@ -421,17 +424,6 @@ TEST_F(Damage, ANarrowChangeRedrawsRandomDrawsOfEveryStateAsTheWholeDrawDoes) {
       case 21 * 2:  // released and made again at the same size
         odd->Release();
         odd = makeTexture(17, 9, texels(17, 9, 99));
-        break;
-      case 24 * 2:  // the 16-bit one locked and written
-        lent = Lender{odd16, false};
-        lent.lend();
-        for (int x = 0; x < 13; ++x) lent.write(x, 5, 0x10F0A0);
-        break;
-      case 25 * 2:
-        for (int y = 0; y < 7; ++y) lent.write(9, y, 0xA010F0);
-        break;
-      case 26 * 2 + 1:
-        lent.giveBack();
         break;
     }
   };
